@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+
+namespace velmora {
+
+// The one source of "now" for every date, time and weekday of the console.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+};
+
+Clock &clock();
+// Replaces the clock; nullptr restores the system clock. Not owned.
+void setClock(Clock *clock);
+
+// A clock that stands where it is set; tests move it by hand.
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(QDateTime at) : at_(std::move(at)) {}
+    QDateTime now() const override { return at_; }
+    void set(QDateTime at) { at_ = std::move(at); }
+    void advance(qint64 ms) { at_ = at_.addMSecs(ms); }
+
+private:
+    QDateTime at_;
+};
+
+} // namespace velmora

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace velmora {
+
+// Every wait the console makes (500 ms after a command, 1000, 2000, 3000 and
+// 5000 ms in downloads and the runner) goes through Pause, so tests can record
+// the waits instead of sleeping. It blocks the calling thread, as the host's
+// pacing requires.
+class Pauser {
+public:
+    virtual ~Pauser() = default;
+    virtual void pause(int ms) = 0;
+};
+
+void Pause(int ms);
+// Replaces the pauser; nullptr restores real sleeping. Not owned.
+void setPauser(Pauser *pauser);
+
+// Records every wait, from any thread, and returns at once.
+class RecordingPauser : public Pauser {
+public:
+    void pause(int ms) override
+    {
+        std::lock_guard lock(mutex_);
+        waits_.push_back(ms);
+    }
+    std::vector<int> waits() const
+    {
+        std::lock_guard lock(mutex_);
+        return waits_;
+    }
+    long long total() const
+    {
+        std::lock_guard lock(mutex_);
+        long long sum = 0;
+        for (int w : waits_)
+            sum += w;
+        return sum;
+    }
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        waits_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<int> waits_;
+};
+
+} // namespace velmora

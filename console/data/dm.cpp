@@ -1,0 +1,107 @@
+#include "dm.h"
+
+#include "../common/clock.h"
+#include "../common/dialogs.h"
+#include "../common/programfolder.h"
+#include "../common/settings.h"
+#include "../common/state.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace velmora {
+
+Tdm1::Tdm1(QString folder) : folder_(std::move(folder)) {}
+
+Tdm1::~Tdm1() { closeConnection(); }
+
+void Tdm1::DataModuleCreate()
+{
+    guarded([this] { open(); });
+}
+
+SqliteDb &Tdm1::connection()
+{
+    if (!db_.isOpen())
+        open();
+    return db_;
+}
+
+void Tdm1::closeConnection()
+{
+    db_.close();
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
+    depth_ = 0;
+}
+
+void Tdm1::open()
+{
+    closeConnection();
+    const QString path = findFileNoCase(folder_.isEmpty() ? ProgramFolder() : folder_, QStringLiteral("DB.MDB"));
+    if (!QFileInfo(path).isFile())
+        throw DbError(QStringLiteral("Could not find file '%1'.").arg(path));
+    // A shared lock for as long as the connection is open: other consoles may
+    // share the file, but the backup tool cannot copy it or over it meanwhile.
+    const QByteArray file = path.toUtf8();
+    lockFd_ = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+    if (lockFd_ < 0)
+        throw DbError(QStringLiteral("Cannot open '%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (::flock(lockFd_, LOCK_SH | LOCK_NB) != 0) {
+        const int err = errno;
+        closeConnection();
+        throw DbError(QStringLiteral("The file '%1' is in use by another program: %2")
+                          .arg(path, QString::fromLocal8Bit(std::strerror(err))));
+    }
+    try {
+        db_.open(path, DatabasePassword());
+    } catch (...) {
+        closeConnection();
+        throw;
+    }
+}
+
+void Tdm1::LogOperation(const QString &text)
+{
+    ExecADO1("INSERT INTO 用户操作记录 (用户ID, 操作时间, 操作内容) VALUES (?, ?, ?)",
+             {CurrentUser, clock().now().date().toString(QStringLiteral("yyyy-MM-dd")), text});
+}
+
+void Tdm1::begin()
+{
+    connection().exec(depth_ == 0 ? Sql("BEGIN IMMEDIATE") : Sql("SAVEPOINT nested"), {});
+    ++depth_;
+}
+
+void Tdm1::commit()
+{
+    connection().exec(depth_ == 1 ? Sql("COMMIT") : Sql("RELEASE nested"), {});
+    --depth_;
+}
+
+void Tdm1::rollback()
+{
+    --depth_;
+    if (!db_.isOpen())
+        return;
+    try {
+        if (depth_ == 0) {
+            db_.exec("ROLLBACK", {});
+        } else {
+            db_.exec("ROLLBACK TO nested", {});
+            db_.exec("RELEASE nested", {});
+        }
+    } catch (const DbError &) {
+        // SQLite may already have rolled back on its own (a full disk, I/O
+        // error); the original error is the one to report.
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "query.h"
+#include "sqlite.h"
+
+#include <QString>
+
+#include <utility>
+
+namespace velmora {
+
+// The data module: owns the connection to DB.MDB and the query objects every
+// window reads and writes through.
+class Tdm1 {
+public:
+    // `folder` holds DB.MDB; empty means the program folder.
+    explicit Tdm1(QString folder = {});
+    ~Tdm1();
+    Tdm1(const Tdm1 &) = delete;
+    Tdm1 &operator=(const Tdm1 &) = delete;
+
+    // Opens the connection; a failure shows the provider's text in the
+    // default error box and leaves the connection closed.
+    void DataModuleCreate();
+    bool connected() const { return db_.isOpen(); }
+    // The open connection, opened again first if it is closed. Throws the
+    // provider's error when that fails.
+    SqliteDb &connection();
+
+    // Windows, start-up and the serial event.
+    Query ADO1{*this}, ADO2{*this}, ADO3{*this};
+    // The schedule timer and its workers, so they never end a window's walk.
+    Query ADOExe0{*this}, ADOExe2{*this}, ADOExe3{*this};
+
+    void OpenADO1(Sql sql, Params params = {}) { ADO1.open(sql, params); }
+    void ExecADO1(Sql sql, Params params = {}) { ADO1.exec(sql, params); }
+    void OpenADO2(Sql sql, Params params = {}) { ADO2.open(sql, params); }
+    void ExecADO2(Sql sql, Params params = {}) { ADO2.exec(sql, params); }
+    void OpenADO3(Sql sql, Params params = {}) { ADO3.open(sql, params); }
+    void OpenADOExe0(Sql sql, Params params = {}) { ADOExe0.open(sql, params); }
+    void OpenADOExe2(Sql sql, Params params = {}) { ADOExe2.open(sql, params); }
+    void OpenADOExe3(Sql sql, Params params = {}) { ADOExe3.open(sql, params); }
+    void ExecADOExe3(Sql sql, Params params = {}) { ADOExe3.exec(sql, params); }
+
+    // Adds a row to the operation log: the logged-in user, today's date and
+    // the text. Runs on ADO1, so it drops any ADO1 result.
+    void LogOperation(const QString &text);
+
+    // The row number the last insert got (slots, users, log rows).
+    long long lastInsertId() { return connection().lastInsertId(); }
+
+    // Runs `operation` as one transaction: it commits when the operation
+    // returns and rolls everything back when it throws, then rethrows.
+    // Transactions nest.
+    template <class F>
+    void transaction(F &&operation)
+    {
+        begin();
+        try {
+            std::forward<F>(operation)();
+            commit();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+
+private:
+    void open();
+    void closeConnection();
+    void begin();
+    void commit();
+    void rollback();
+
+    QString folder_;
+    SqliteDb db_;
+    int lockFd_ = -1;
+    int depth_ = 0;
+};
+
+// The single data module of the console.
+inline Tdm1 *dm1 = nullptr;
+
+} // namespace velmora

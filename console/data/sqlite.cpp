@@ -1,0 +1,122 @@
+#include "sqlite.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace velmora {
+
+namespace {
+struct StatementCloser {
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+} // namespace
+
+SqliteDb::~SqliteDb() { close(); }
+
+void SqliteDb::close()
+{
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+void SqliteDb::fail(int code)
+{
+    QString text = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(code));
+    throw DbError(text);
+}
+
+void SqliteDb::open(const QString &path, const QString &key, bool create)
+{
+    close();
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const QByteArray file = path.toUtf8();
+    int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
+    try {
+        if (rc != SQLITE_OK)
+            fail(rc);
+        const QByteArray k = key.toUtf8();
+        rc = sqlite3_key(db_, k.constData(), static_cast<int>(k.size()));
+        if (rc != SQLITE_OK)
+            fail(rc);
+        // Linked against plain SQLite, the key is ignored and the file would
+        // be written in the clear.
+        if (query("PRAGMA cipher_version", {}).rows.empty())
+            throw DbError(QStringLiteral("The SQLite library in use is not SQLCipher; refusing to open the database."));
+        // A wrong key only shows at the first read.
+        query("SELECT count(*) FROM sqlite_master", {});
+        sqlite3_busy_timeout(db_, 5000);
+        query("PRAGMA journal_mode=WAL", {});
+        exec("PRAGMA synchronous=NORMAL", {});
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+sqlite3_stmt *SqliteDb::prepare(Sql sql, Params params)
+{
+    if (!db_)
+        throw DbError(QStringLiteral("The database is not open."));
+    sqlite3_stmt *raw = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.text(), -1, &raw, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    Statement stmt(raw);
+    if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(raw))
+        throw DbError(QStringLiteral("Wrong number of values for the statement: %1").arg(QString::fromUtf8(sql.text())));
+    int index = 1;
+    for (const Value &v : params) {
+        if (v.isText()) {
+            const QByteArray bytes = v.text().toUtf8();
+            rc = sqlite3_bind_text(raw, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        } else {
+            rc = sqlite3_bind_int64(raw, index, v.number());
+        }
+        if (rc != SQLITE_OK)
+            fail(rc);
+        ++index;
+    }
+    return stmt.release();
+}
+
+ResultSet SqliteDb::query(Sql sql, Params params)
+{
+    Statement stmt(prepare(sql, params));
+    ResultSet result;
+    const int columns = sqlite3_column_count(stmt.get());
+    for (int c = 0; c < columns; ++c)
+        result.columns << QString::fromUtf8(sqlite3_column_name(stmt.get(), c));
+    for (;;) {
+        int rc = sqlite3_step(stmt.get());
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(rc);
+        QStringList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), c));
+            row << (text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt.get(), c)) : QString());
+        }
+        result.rows.push_back(std::move(row));
+    }
+    return result;
+}
+
+void SqliteDb::exec(Sql sql, Params params)
+{
+    Statement stmt(prepare(sql, params));
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+}
+
+std::int64_t SqliteDb::lastInsertId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
+} // namespace velmora

@@ -1,0 +1,108 @@
+#include "common/settings.h"
+#include "data/schema.h"
+#include "data/sqlite.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace velmora;
+
+namespace {
+
+int runMkdb(const QStringList &args, QString *err = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral(MKDB_PATH), args);
+    p.waitForFinished(30000);
+    if (err)
+        *err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitCode();
+}
+
+QStringList columnsOf(SqliteDb &db, const QString &table)
+{
+    // This SQLite has no pragma functions; read the columns off the table's
+    // stored definition instead.
+    const ResultSet r = db.query("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", {table});
+    if (r.rows.empty())
+        return {};
+    const QString sql = r.rows[0][0];
+    const QString body = sql.mid(sql.indexOf(u'(') + 1).chopped(1);
+    QStringList names;
+    for (const QString &column : body.split(u','))
+        names << column.trimmed().section(u' ', 0, 0);
+    return names;
+}
+
+} // namespace
+
+TEST(Mkdb, MakesEveryTableWithItsColumnsAndDeliveredRows)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(runMkdb({"--port", "3", dir.path()}), 0);
+    SqliteDb db;
+    db.open(dir.path() + "/DB.MDB", DatabasePassword());
+
+    const ResultSet tables = db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'", {});
+    EXPECT_EQ(tables.rows.size(), 24u);
+    for (const TableLayout &t : databaseTables())
+        EXPECT_EQ(columnsOf(db, t.name), t.columns) << t.name.toStdString();
+
+    auto scalar = [&](Sql sql) { return db.query(sql, {}).rows.at(0).at(0); };
+    EXPECT_EQ(scalar("SELECT count(*) FROM 分区设置"), "128");
+    EXPECT_EQ(scalar("SELECT count(*) FROM 电源设置"), "128");
+    EXPECT_EQ(scalar("SELECT count(*) FROM 报警设置"), "128");
+    EXPECT_EQ(scalar("SELECT count(*) FROM 即时操作呼叫分区 WHERE 状态 = '0'"), "128");
+    EXPECT_EQ(scalar("SELECT count(*) FROM 功放设置"), "16");
+    EXPECT_EQ(scalar("SELECT count(*) FROM 音源设置 WHERE 音源类型 = '' AND 地址码 = ''"), "16");
+    EXPECT_EQ(scalar("SELECT count(*) FROM 监听设置"), "16");
+    EXPECT_EQ(scalar("SELECT count(*) FROM 音量控制器 WHERE 音量 = '50'"), "16");
+    EXPECT_EQ(scalar("SELECT count(*) FROM 程序设置 WHERE 状态 = '0'"), "8");
+    EXPECT_EQ(scalar("SELECT count(*) FROM 运行设置定时关机"), "0");
+    EXPECT_EQ(scalar("SELECT count(*) FROM 程序段设置"), "0");
+    EXPECT_EQ(scalar("SELECT 串口 FROM 运行设置串口"), "3");
+    EXPECT_EQ(scalar("SELECT 报警模式 FROM 运行设置报警模式"), "2");
+    EXPECT_EQ(scalar("SELECT 分区名称 FROM 分区设置 WHERE ID = '007'"), "分区007");
+    EXPECT_EQ(scalar("SELECT 程序名称 FROM 程序设置 WHERE ID = '08'"), "程序08号");
+    EXPECT_EQ(scalar("SELECT 报警名称 FROM 报警设置 WHERE ID = '128'"), "报警路128");
+    EXPECT_EQ(scalar("SELECT group_concat(姓名 || '/' || 操作权限 || '/' || 密码 || '/' || 状态, ',') FROM 用户设置"),
+              "管理员/管理员//1,操作员/操作员//0");
+    // New routing rows get "0" in 状态 by default.
+    db.exec("INSERT INTO 程序段通道 (程序段ID, 功放ID, 音源ID) VALUES ('1', '01', '00')", {});
+    EXPECT_EQ(scalar("SELECT 状态 FROM 程序段通道"), "0");
+}
+
+TEST(Mkdb, RefusesToOverwriteAnExistingFile)
+{
+    QTemporaryDir dir;
+    QFile old(dir.path() + "/db.MDB");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("keep me");
+    old.close();
+    QString err;
+    EXPECT_EQ(runMkdb({dir.path()}, &err), 1);
+    EXPECT_TRUE(err.contains("already exists")) << err.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("keep me"));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/DB.MDB"));
+}
+
+TEST(Mkdb, TheFileIsUnreadableWithoutTheKey)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(runMkdb({dir.path()}), 0);
+    QFile f(dir.path() + "/DB.MDB");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_GT(bytes.size(), 4096);
+    EXPECT_FALSE(bytes.startsWith("SQLite format 3"));
+    EXPECT_FALSE(bytes.contains(QString("分区设置").toUtf8()));
+    EXPECT_FALSE(bytes.contains(QString("分区001").toUtf8()));
+
+    SqliteDb db;
+    EXPECT_THROW(db.open(dir.path() + "/DB.MDB", "another key"), DbError);
+    EXPECT_FALSE(db.isOpen());
+}

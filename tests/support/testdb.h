@@ -1,0 +1,31 @@
+#pragma once
+
+#include "data/dm.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace velmora::test {
+
+// A program folder with a new DB.MDB and a data module open on it, installed
+// as dm1 for its lifetime.
+class TestDb {
+public:
+    explicit TestDb(int port = 1);
+    ~TestDb();
+
+    QString folder() const { return dir_.path() + "/"; }
+    QString path() const { return folder() + "DB.MDB"; }
+    Tdm1 &dm() { return *dm_; }
+
+    // One value of a one-row, one-column query, for assertions.
+    QString scalar(Sql sql, Params params = {});
+    int count(Sql sql, Params params = {});
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<Tdm1> dm_;
+};
+
+} // namespace velmora::test
