@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace velmora {
+
+class TMSComm;
+
+// The port every command goes through: the main window's MSComm1. Until one
+// is set, commands are dropped (and still paced).
+void setCommPort(TMSComm *port);
+TMSComm *commPort();
+
+// Writes one whole command (its carriage return included) when the port is
+// open, then pauses 500 ms on the calling thread in both cases. Safe from any
+// thread: one command reaches the line whole before another starts. A write
+// error on an open port throws SerialError after the bytes that could not be
+// written are dropped.
+void SendText(const QString &text);
+
+// Command senders; IDs are passed in their fixed width.
+void ZoneOn(const QString &zoneId);           // H001
+void ZoneOff(const QString &zoneId);          // I001
+void AllZonesOn();                            // Q
+void AllZonesOff();                           // Z
+void AllPowerOn();                            // E
+void AllPowerOff();                           // N
+void CallZone(const QString &zoneId);         // L001
+void AllCall();                               // K
+void EndCall();                               // M
+void MonitorOn(const QString &monitorId);     // C01
+void MonitorOff(const QString &monitorId);    // G01
+void SwitchChannel(const QString &sourceId, const QString &outputId);   // J0312
+void SetChannelVolume(const QString &outputId, const QString &volume);  // A0507
+void PlayNow(const QString &outputId, const QString &sourceId, const QString &typeCode,
+             const QString &address, const QString &item);              // P0102205012
+void SetAlarmMode(const QString &mode);       // S2
+void RunHostProgram(const QString &programId);   // D01, D00 stops
+void ClearHostProgram(const QString &programId); // F01
+void StopEverything();                        // X
+void SyncTime();                              // T + yymmddhhmmss + weekday (Monday 1 … Sunday 7)
+
+// The text of the "T" command for a moment, without sending it.
+QString timeCommand(const class QDateTime &at);
+
+// Reads the port number from 运行设置串口 and opens the port; any failure
+// shows "打开串口失败，请在基本设置中重新选择！" and leaves the port closed.
+void OpenPort();
+
+} // namespace velmora

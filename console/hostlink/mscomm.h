@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+#include <stdexcept>
+
+namespace velmora {
+
+// A failure of the serial line: opening, writing or reading.
+class SerialError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The console's serial control on POSIX termios: 9600 baud, 8 data bits, no
+// parity, 1 stop bit, no flow control, raw bytes. COM1 … COM4 are
+// /dev/ttyS0 … /dev/ttyS3 unless VELMORA_COM1 … VELMORA_COM4 name a device.
+class TMSComm : public QObject {
+    Q_OBJECT
+public:
+    explicit TMSComm(QObject *parent = nullptr);
+    ~TMSComm() override;
+
+    void setCommPort(int port);   // 1 … 4; only while closed
+    int CommPort() const;
+    // true opens (throws SerialError and stays closed on failure), false closes.
+    void setPortOpen(bool open);
+    bool PortOpen() const;
+    void setInputLen(int len);    // 0: Input returns everything waiting
+    // Writes the bytes as one piece; throws SerialError on a write error.
+    void Output(const QByteArray &bytes);
+    int InBufferCount() const;
+    int CommEvent() const;        // 2: data received
+    QByteArray Input();
+
+signals:
+    // On the main thread, when at least one byte is waiting.
+    void OnComm();
+};
+
+} // namespace velmora
