@@ -11,17 +11,21 @@ int main(int argc, char *argv[])
     // The media engine reads numbers in the C locale.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("velmora"));
-    // The application title is empty.
-    QApplication::setApplicationDisplayName(QString());
+    QApplication::setStyle(QStringLiteral("Fusion"));
 
     using namespace velmora;
-    TfrmMain frmMain;
+    // Every window and the data module are made once, the main window first;
+    // no window reads the database while it is made.
+    TfrmMain main;
+    frmMain = &main;
     Tdm1 dm;
     dm1 = &dm;
     dm.DataModuleCreate();
 
-    frmMain.showMaximized();
+    // The first showing runs FormShow: port, time, the running program.
+    main.showMaximized();
     const int rc = app.exec();
     dm1 = nullptr;
+    frmMain = nullptr;
     return rc;
 }

@@ -1,11 +1,586 @@
 #include "frmmain.h"
 
+#include "common/clock.h"
+#include "common/dialogs.h"
+#include "common/progress.h"
+#include "common/state.h"
+#include "data/dm.h"
+#include "data/ids.h"
+#include "hostlink/hostlink.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 namespace velmora {
+
+namespace {
+
+const char *const kNoProgramRunning = "当前没有程序在运行...";
+
+// Stored weekday names by tab (Sunday first) and the lists' object names.
+const std::array<QString, 7> kWeekdays = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+const std::array<const char *, 7> kListNames = {"lv7", "lv1", "lv2", "lv3", "lv4", "lv5", "lv6"};
+
+// The gate of almost every command: without a login it tells so and the
+// command does nothing else.
+bool CheckLogin()
+{
+    if (!CurrentUser.isEmpty())
+        return true;
+    notice(QStringLiteral("未登录,请先登录！"));
+    return false;
+}
+
+QTableWidget *makeWeekList(QWidget *parent, const char *name, QMenu *popup)
+{
+    auto *list = new QTableWidget(0, 8, parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setHorizontalHeaderLabels({"时间段名", "开始时间", "结束时间", "音源", "声卡节目", "循环", "分区", "电源"});
+    const int widths[] = {60, 60, 60, 40, 280, 40, 100, 100};
+    for (int c = 0; c < 8; ++c)
+        list->setColumnWidth(c, widths[c]);
+    list->verticalHeader()->hide();
+    list->setShowGrid(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setWordWrap(false);
+    // Rows at even index (first, third, …) pale yellow, the others white.
+    list->setAlternatingRowColors(true);
+    QPalette pal = list->palette();
+    pal.setColor(QPalette::Base, QColor(255, 255, 221));
+    pal.setColor(QPalette::AlternateBase, Qt::white);
+    // The selection stays visible when the list loses focus.
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
+    list->setPalette(pal);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(list, &QWidget::customContextMenuRequested, list,
+                     [list, popup](const QPoint &at) { popup->popup(list->viewport()->mapToGlobal(at)); });
+    return list;
+}
+
+QToolButton *makeButton(QWidget *parent, const char *name, const QString &caption, QStyle::StandardPixmap icon,
+                        bool big)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setIcon(parent->style()->standardIcon(icon));
+    if (big) {
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setFixedSize(65, 58);
+        b->setIconSize(QSize(28, 28));
+    } else {
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+    b->setAutoRaise(true);
+    return b;
+}
+
+// Joins a column of the current ADO2 result, each value followed by ",".
+QString listed(Query &q, const QString &column)
+{
+    QString text;
+    for (; !q.eof(); q.next())
+        text += q.str(column) + u',';
+    return text;
+}
+
+} // namespace
+
+QString weekdayName(int tab) { return kWeekdays.at(tab); }
+
+int todayTab() { return clock().now().date().dayOfWeek() % 7; }
 
 TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("公共消防广播系统"));
+    resize(1024, 700);
+    buildMenus();
+    buildToolBars();
+    buildWeekView();
+
+    setProgressBar(pb);
+    setCommPort(&MSComm1);
+
+    timerEXE = new QTimer(this);
+    timerEXE->setObjectName(QStringLiteral("timerEXE"));
+    timerEXE->setInterval(1000);
+    connect(timerEXE, &QTimer::timeout, this, &TfrmMain::timerEXETimer);
+    timerEXE->start();
+
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (commPort() == &MSComm1)
+        setCommPort(nullptr);
+}
+
+void TfrmMain::buildMenus()
+{
+    auto action = [this](QMenu *menu, const char *name, const QString &caption, auto handler) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+
+    QMenu *instant = menuBar()->addMenu(QStringLiteral("即时控制"));
+    N25 = action(instant, "N25", "登录", &TfrmMain::N25Click);
+    N27 = action(instant, "N27", "注销", &TfrmMain::N27Click);
+    N27->setEnabled(false);
+    instant->addSeparator();
+    N2 = action(instant, "N2", "开关分区", &TfrmMain::N2Click);
+    N3 = action(instant, "N3", "呼叫分区", &TfrmMain::N3Click);
+    instant->addSeparator();
+    N7 = action(instant, "N7", "开关电源", &TfrmMain::N7Click);
+    N15 = action(instant, "N15", "全部停止", &TfrmMain::N15Click);
+    instant->addSeparator();
+    N41 = action(instant, "N41", "开关监听", &TfrmMain::N41Click);
+    instant->addSeparator();
+    N8 = action(instant, "N8", "即时广播", &TfrmMain::N8Click);
+    N5 = action(instant, "N5", "音乐播放", &TfrmMain::N5Click);
+    N6 = action(instant, "N6", "音量控制", &TfrmMain::N6Click);
+    instant->addSeparator();
+    N4 = action(instant, "N4", "通道切换", &TfrmMain::N4Click);
+    instant->addSeparator();
+    N9 = action(instant, "N9", "时间同步", &TfrmMain::N9Click);
+
+    QMenu *system = menuBar()->addMenu(QStringLiteral("系统设置"));
+    N11 = action(system, "N11", "别名设置", &TfrmMain::N11Click);
+    N12 = action(system, "N12", "基本设置", &TfrmMain::N12Click);
+    N26 = action(system, "N26", "用户管理", &TfrmMain::N26Click);
+    N37 = action(system, "N37", "修改密码", &TfrmMain::N37Click);
+    N28sep = system->addSeparator();
+    N28sep->setVisible(false);
+    N28 = action(system, "N28", "恢复出厂设置", &TfrmMain::N28Click);
+    // Hidden, reached only by its shortcut; the shortcut must work while
+    // the entry is invisible, so it also lives on the window.
+    N28->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
+    N28->setVisible(false);
+    auto *factoryReset = new QAction(this);
+    factoryReset->setShortcut(N28->shortcut());
+    connect(factoryReset, &QAction::triggered, this, &TfrmMain::N28Click);
+    addAction(factoryReset);
+
+    QMenu *programs = menuBar()->addMenu(QStringLiteral("所有程序"));
+    for (int i = 0; i < 8; ++i) {
+        QAction *a = programs->addAction(Id2(i + 1));
+        a->setObjectName(QStringLiteral("N0%11").arg(i + 1));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, a] { N011Click(a); });
+        programEntries[i] = a;
+    }
+    programEntries[0]->setChecked(true);
+
+    QMenu *tools = menuBar()->addMenu(QStringLiteral("辅助工具"));
+    MP3SoundRecorder1 = action(tools, "MP3SoundRecorder1", "录音工具(MP3 Sound Recorder)",
+                               &TfrmMain::MP3SoundRecorder1Click);
+
+    QMenu *history = menuBar()->addMenu(QStringLiteral("历史记录"));
+    N23 = action(history, "N23", "操作记录", &TfrmMain::N23Click);
+    N24 = action(history, "N24", "报警记录", &TfrmMain::N24Click);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("帮助"));
+    N18 = action(help, "N18", "帮助主题", &TfrmMain::N18Click);
+    N18->setShortcut(QKeySequence(Qt::Key_F1));
+    N19 = action(help, "N19", "问题反馈", &TfrmMain::N19Click);
+    N20 = action(help, "N20", "关于", &TfrmMain::N20Click);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    MenuItem1 = action(PopupMenu1, "MenuItem1", "新增时间段", &TfrmMain::MenuItem1Click);
+    MenuItem2 = action(PopupMenu1, "MenuItem2", "修改时间段", &TfrmMain::MenuItem2Click);
+    N21 = action(PopupMenu1, "N21", "删除时间段", &TfrmMain::N21Click);
+    PopupMenu1->addSeparator();
+    N36 = action(PopupMenu1, "N36", "清空时间段", &TfrmMain::N36Click);
+}
+
+void TfrmMain::buildToolBars()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("ToolBar1"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    auto big = [&](const char *name, const char *caption, QStyle::StandardPixmap icon, auto handler) {
+        QToolButton *b = makeButton(bar, name, QString::fromUtf8(caption), icon, true);
+        connect(b, &QToolButton::clicked, this, handler);
+        bar->addWidget(b);
+        return b;
+    };
+    sbEnter = big("sbEnter", "登录", QStyle::SP_DialogYesButton, &TfrmMain::N25Click);
+    sbExit = big("sbExit", "注销", QStyle::SP_DialogNoButton, &TfrmMain::N27Click);
+    sbExit->setEnabled(false);
+    bar->addSeparator();
+    sbPower = big("sbPower", "开关电源", QStyle::SP_BrowserReload, &TfrmMain::N7Click);
+    sbStopNow = big("sbStopNow", "全部停止", QStyle::SP_BrowserStop, &TfrmMain::N15Click);
+    bar->addSeparator();
+    sbOpenFQ = big("sbOpenFQ", "开关分区", QStyle::SP_DirHomeIcon, &TfrmMain::N2Click);
+    sbCallFq = big("sbCallFq", "呼叫分区", QStyle::SP_MessageBoxWarning, &TfrmMain::N3Click);
+    bar->addSeparator();
+    sbOpenJt = big("sbOpenJt", "开关监听", QStyle::SP_MediaVolume, &TfrmMain::N41Click);
+    bar->addSeparator();
+    sbPlayNow = big("sbPlayNow", "即时广播", QStyle::SP_MediaPlay, &TfrmMain::N8Click);
+    sbPlayMusic = big("sbPlayMusic", "音乐播放", QStyle::SP_MediaSeekForward, &TfrmMain::N5Click);
+    bar->addSeparator();
+    sbCngChunnel = big("sbCngChunnel", "通道切换", QStyle::SP_ArrowRight, &TfrmMain::N4Click);
+    bar->addSeparator();
+    sbCheckTime = big("sbCheckTime", "时间同步", QStyle::SP_BrowserReload, &TfrmMain::N9Click);
+
+    programBar_ = new QWidget(this);
+    programBar_->setObjectName(QStringLiteral("programBar"));
+    programBar_->setFixedHeight(36);
+    auto *row = new QHBoxLayout(programBar_);
+    row->setContentsMargins(4, 2, 4, 2);
+    auto small = [&](const char *name, const char *caption, QStyle::StandardPixmap icon, auto handler) {
+        QToolButton *b = makeButton(programBar_, name, QString::fromUtf8(caption), icon, false);
+        connect(b, &QToolButton::clicked, this, handler);
+        row->addWidget(b);
+        return b;
+    };
+    sbRunExe = small("sbRunExe", "运行该程序", QStyle::SP_MediaPlay, &TfrmMain::sbRunExeClick);
+    sbStopExe = small("sbStopExe", "停止程序", QStyle::SP_MediaStop, &TfrmMain::sbStopExeClick);
+    sbAdd = small("sbAdd", "新增时间段", QStyle::SP_FileDialogNewFolder, &TfrmMain::MenuItem1Click);
+    sbMod = small("sbMod", "修改时间段", QStyle::SP_FileDialogDetailedView, &TfrmMain::MenuItem2Click);
+    sbDel = small("sbDel", "删除时间段", QStyle::SP_TrashIcon, &TfrmMain::N21Click);
+    sbClear = small("sbClear", "清空时间段", QStyle::SP_DialogResetButton, &TfrmMain::N36Click);
+    sbDownload = small("sbDownload", "同步到主机", QStyle::SP_ArrowDown, &TfrmMain::sbDownloadClick);
+    row->addStretch();
+
+    // Placed by FormCreate at 120 pixels from the right edge.
+    lblTime = new QLabel(QStringLiteral("00:00:00"), programBar_);
+    lblTime->setObjectName(QStringLiteral("lblTime"));
+    QFont f(QStringLiteral("楷体_GB2312"));
+    f.setPixelSize(24);
+    f.setBold(true);
+    lblTime->setFont(f);
+    lblTime->setAutoFillBackground(true);
+    lblTime->setStyleSheet(QStringLiteral("QLabel { color: white; background: black; }"));
+    lblTime->setFixedSize(116, 32);
+    lblTime->setAlignment(Qt::AlignCenter);
+}
+
+void TfrmMain::buildWeekView()
+{
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(programBar_);
+
+    pc1 = new QTabWidget(central);
+    pc1->setObjectName(QStringLiteral("pc1"));
+    for (int tab = 0; tab < 7; ++tab) {
+        auto *sheet = new QWidget(pc1);
+        sheet->setObjectName(QStringLiteral("TabSheet%1").arg(tab + 1));
+        auto *l = new QVBoxLayout(sheet);
+        l->setContentsMargins(0, 0, 0, 0);
+        lists_[tab] = makeWeekList(sheet, kListNames[tab], PopupMenu1);
+        l->addWidget(lists_[tab]);
+        connect(lists_[tab], &QTableWidget::itemSelectionChanged, this, &TfrmMain::lv1Click);
+        connect(lists_[tab], &QTableWidget::cellClicked, this, &TfrmMain::lv1Click);
+        connect(lists_[tab], &QTableWidget::cellDoubleClicked, this, &TfrmMain::MenuItem2Click);
+        pc1->addTab(sheet, kWeekdays[tab]);
+    }
+    column->addWidget(pc1, 1);
+
+    pb = new QProgressBar(central);
+    pb->setObjectName(QStringLiteral("pb"));
+    pb->setRange(0, 100);
+    pb->setValue(0);
+    pb->setTextVisible(false);
+    pb->setFixedHeight(14);
+    column->addWidget(pb);
+    setCentralWidget(central);
+
+    statusPanel_ = new QLabel(QString::fromUtf8(kNoProgramRunning));
+    statusPanel_->setFixedWidth(250);
+    statusBar()->setObjectName(QStringLiteral("sb"));
+    statusBar()->addWidget(statusPanel_);
+}
+
+QString TfrmMain::statusText() const { return statusPanel_->text(); }
+
+void TfrmMain::setStatusText(const QString &text) { statusPanel_->setText(text); }
+
+void TfrmMain::FormCreate()
+{
+    const int w = width();
+    pc1->tabBar()->setStyleSheet(
+        QStringLiteral("QTabBar::tab { width: %1px; height: 25px; }").arg(std::max(1, w / 7 - 3)));
+    lblTime->move(w - 120, (programBar_->height() - lblTime->height()) / 2);
+    lblTime->raise();
+    pc1->setCurrentIndex(todayTab());
+}
+
+void TfrmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormCreate();
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        // After the window is on screen, as the first showing does.
+        QTimer::singleShot(0, this, &TfrmMain::FormShow);
+    }
+}
+
+void TfrmMain::CreateAbout() {}
+
+void TfrmMain::FormShow()
+{
+    CreateAbout();
+    OpenPort();
+    guarded([this] {
+        SyncTime();
+        ShowExeName();
+        dm1->OpenADO1("SELECT ID FROM 程序设置 WHERE 状态 = '1' ORDER BY ID");
+        if (dm1->ADO1.isEmpty()) {
+            RunningExeID.clear();
+            ShowExe(QStringLiteral("01"));
+            updateFlag();
+            setStatusText(QString::fromUtf8(kNoProgramRunning));
+        } else {
+            RunningExeID = dm1->ADO1.str("ID");
+            ShowExe(RunningExeID);
+            updateFlag();
+            RunHostProgram(RunningExeID);
+            setStatusText(RunningExeID + "程序正在运行...");
+        }
+        dm1->OpenADO1("SELECT 报警模式 FROM 运行设置报警模式");
+        AlarmMode = dm1->ADO1.str("报警模式");
+    });
+}
+
+void TfrmMain::ShowExe(const QString &id)
+{
+    ShownExeID = id;
+    const bool running = ShownExeID == RunningExeID;
+    sbRunExe->setEnabled(!running);
+    sbStopExe->setEnabled(running);
+    for (QTableWidget *list : lists_)
+        list->setRowCount(0);
+    for (int i = 0; i < 8; ++i)
+        programEntries[i]->setChecked(Id2(i + 1) == id);
+
+    Query &slotRows = dm1->ADO1;
+    Query &details = dm1->ADO2;
+    dm1->OpenADO1("SELECT ID, 段昵称, 开始时间, 结束时间, 是否循环 FROM 程序段设置 WHERE 程序ID = ? ORDER BY 开始时间, ID",
+                  {id});
+    const int count = slotRows.recordCount();
+    for (; !slotRows.eof(); slotRows.next()) {
+        const QString slot = slotRows.str("ID");
+        dm1->OpenADO2("SELECT DISTINCT 音源ID FROM 程序段音源 WHERE 程序段ID = ? ORDER BY 音源ID", {slot});
+        const QString sources = listed(details, "音源ID");
+        dm1->OpenADO2("SELECT 节目路径 FROM 程序段PC声卡节目 WHERE 程序段ID = ? ORDER BY rowid", {slot});
+        const QString playlist = listed(details, "节目路径");
+        dm1->OpenADO2("SELECT 分区ID FROM 程序段分区 WHERE 程序段ID = ? ORDER BY rowid", {slot});
+        const QString zones = listed(details, "分区ID");
+        dm1->OpenADO2("SELECT 电源ID FROM 程序段电源 WHERE 程序段ID = ? ORDER BY rowid", {slot});
+        const QString powers = listed(details, "电源ID");
+        dm1->OpenADO2("SELECT 星期 FROM 程序段星期 WHERE 程序段ID = ?", {slot});
+        QStringList days;
+        for (; !details.eof(); details.next())
+            days << details.str("星期");
+
+        const QStringList row = {slotRows.str("段昵称"), slotRows.str("开始时间"), slotRows.str("结束时间"), sources,
+                                 playlist, slotRows.str("是否循环"), zones, powers};
+        // Monday first, Sunday last, as the week is read.
+        for (int d = 1; d <= 7; ++d) {
+            const int tab = d % 7;
+            if (!days.contains(kWeekdays[tab]))
+                continue;
+            QTableWidget *list = lists_[tab];
+            const int r = list->rowCount();
+            list->insertRow(r);
+            for (int c = 0; c < row.size(); ++c)
+                list->setItem(r, c, new QTableWidgetItem(row[c]));
+        }
+        advanceProgress(100 / count);
+    }
+    setProgress(100);
+    setProgress(0);
+}
+
+void TfrmMain::ShowExeName()
+{
+    for (int i = 0; i < 8; ++i) {
+        const QString id = Id2(i + 1);
+        dm1->OpenADO1("SELECT ID, 程序名称 FROM 程序设置 WHERE ID = ?", {id});
+        programEntries[i]->setText(dm1->ADO1.str("ID") + u':' + dm1->ADO1.str("程序名称"));
+    }
+}
+
+void TfrmMain::updateFlag()
+{
+    const QString today = kWeekdays[todayTab()];
+    dm1->transaction([&] {
+        dm1->ExecADO1("UPDATE 程序段设置 SET 状态 = '0'");
+        if (!RunningExeID.isEmpty())
+            dm1->ExecADO1("UPDATE 程序段设置 SET 状态 = '1' WHERE 程序ID = ? AND CAST(ID AS TEXT) IN "
+                          "(SELECT 程序段ID FROM 程序段星期 WHERE 星期 = ?)",
+                          {RunningExeID, today});
+    });
+    SliceState = 2;
+}
+
+void TfrmMain::fixTimeSlice()
+{
+    SliceSelected = true;
+    QTableWidget *list = lists_[pc1->currentIndex()];
+    const QList<QTableWidgetItem *> selected = list->selectedItems();
+    if (selected.isEmpty()) {
+        SliceSelected = false;
+        return;
+    }
+    SelSliceName = list->item(selected.first()->row(), 0)->text();
+}
+
+void TfrmMain::lv1Click()
+{
+    auto *list = qobject_cast<QTableWidget *>(sender());
+    if (!list)
+        list = lists_[pc1->currentIndex()];
+    const bool selected = !list->selectedItems().isEmpty();
+    for (QObject *o : {static_cast<QObject *>(sbMod), static_cast<QObject *>(sbDel)})
+        static_cast<QWidget *>(o)->setEnabled(selected);
+    MenuItem2->setEnabled(selected);
+    N21->setEnabled(selected);
+}
+
+void TfrmMain::timerEXETimer() { lblTime->setText(clock().now().time().toString(QStringLiteral("HH:mm:ss"))); }
+
+void TfrmMain::N25Click() {}
+
+void TfrmMain::N27Click() {}
+
+void TfrmMain::N2Click()
+{
+    if (!CheckLogin())
+        return;
+    guarded([] {
+        dm1->OpenADO1("SELECT ID FROM 分区设置 WHERE 状态 = '2'");
+        if (!dm1->ADO1.isEmpty()) {
+            notice(QStringLiteral("呼叫分区时无法开关分区，请先停止紧急呼叫!！"));
+            return;
+        }
+    });
+}
+
+void TfrmMain::N3Click() { CheckLogin(); }
+void TfrmMain::N7Click() { CheckLogin(); }
+void TfrmMain::N15Click() { CheckLogin(); }
+void TfrmMain::N41Click() { CheckLogin(); }
+void TfrmMain::N8Click() { CheckLogin(); }
+void TfrmMain::N5Click() { CheckLogin(); }
+void TfrmMain::N6Click() { CheckLogin(); }
+void TfrmMain::N4Click() { CheckLogin(); }
+
+void TfrmMain::N9Click()
+{
+    if (!CheckLogin())
+        return;
+    if (guarded([] { SyncTime(); }))
+        notice(QStringLiteral("对时完成！"));
+}
+
+void TfrmMain::N11Click() { CheckLogin(); }
+void TfrmMain::N12Click() { CheckLogin(); }
+void TfrmMain::N26Click() { CheckLogin(); }
+void TfrmMain::N37Click() { CheckLogin(); }
+void TfrmMain::N28Click() { CheckLogin(); }
+
+void TfrmMain::N011Click(QAction *entry)
+{
+    if (!CheckLogin())
+        return;
+    const QString id = entry->text().left(2);
+    guarded([&] {
+        if (id != ShownExeID)
+            ShowExe(id);
+    });
+    // Keep the check on the shown program, whatever Qt toggled.
+    for (int i = 0; i < 8; ++i)
+        programEntries[i]->setChecked(Id2(i + 1) == ShownExeID);
+    if (id != RunningExeID)
+        sbRunExeClick();
+}
+
+void TfrmMain::MP3SoundRecorder1Click() {}
+void TfrmMain::N23Click() { CheckLogin(); }
+void TfrmMain::N24Click() { CheckLogin(); }
+void TfrmMain::N18Click() {}
+void TfrmMain::N19Click() {}
+void TfrmMain::N20Click() {}
+
+void TfrmMain::sbRunExeClick()
+{
+    if (!CheckLogin())
+        return;
+    if (!confirm("要运行" + ShownExeID + "程序吗？"))
+        return;
+    guarded([this] {
+        RunningExeID = ShownExeID;
+        updateFlag();
+        RunHostProgram(RunningExeID);
+        dm1->transaction([] {
+            dm1->ExecADO1("UPDATE 程序设置 SET 状态 = '0'");
+            dm1->ExecADO1("UPDATE 程序设置 SET 状态 = '1' WHERE ID = ?", {RunningExeID});
+        });
+        setStatusText(RunningExeID + "程序正在运行...");
+        sbRunExe->setEnabled(false);
+        sbStopExe->setEnabled(true);
+    });
+}
+
+void TfrmMain::sbStopExeClick()
+{
+    if (!CheckLogin())
+        return;
+    guarded([this] {
+        RunHostProgram(QStringLiteral("00"));
+        notice("已停止程序" + RunningExeID + "!");
+        RunningExeID.clear();
+        updateFlag();
+        dm1->ExecADO1("UPDATE 程序设置 SET 状态 = '0'");
+        setStatusText(QString::fromUtf8(kNoProgramRunning));
+        sbStopExe->setEnabled(false);
+        sbRunExe->setEnabled(true);
+    });
+}
+
+void TfrmMain::MenuItem1Click() { CheckLogin(); }
+void TfrmMain::MenuItem2Click() { CheckLogin(); }
+void TfrmMain::N21Click() { CheckLogin(); }
+void TfrmMain::N36Click() { CheckLogin(); }
+
+void TfrmMain::sbDownloadClick()
+{
+    if (!CheckLogin())
+        return;
+    guarded([] { SyncTime(); });
 }
 
 } // namespace velmora

@@ -1,14 +1,122 @@
 #pragma once
 
+#include "hostlink/mscomm.h"
+
 #include <QMainWindow>
+
+#include <array>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+class QToolButton;
 
 namespace velmora {
 
-// The console's main window: the week view of a broadcast program.
+// The console's main window: the week view of one broadcast program, the
+// menus and buttons every command starts from, the clock, the progress bar
+// and the status bar naming the running program.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // Routines other windows use.
+    void ShowExe(const QString &id);
+    void ShowExeName();
+    void updateFlag();
+    void fixTimeSlice();
+    void CreateAbout();
+
+    // The weekday list of a tab: tab 0 is Sunday (lv7), tab 1 Monday (lv1) …
+    QTableWidget *weekList(int tab) const { return lists_[tab]; }
+    QString statusText() const;
+
+    // Menu entries.
+    QAction *N25, *N27, *N2, *N3, *N7, *N15, *N41, *N8, *N5, *N6, *N4, *N9;
+    QAction *N11, *N12, *N26, *N37, *N28sep, *N28;
+    std::array<QAction *, 8> programEntries{}; // N011 … N081
+    QAction *MP3SoundRecorder1, *N23, *N24, *N18, *N19, *N20;
+    // Popup menu of the weekday lists.
+    QMenu *PopupMenu1;
+    QAction *MenuItem1, *MenuItem2, *N21, *N36;
+
+    // Tool bar and program bar.
+    QToolButton *sbEnter, *sbExit, *sbPower, *sbStopNow, *sbOpenFQ, *sbCallFq, *sbOpenJt, *sbPlayNow,
+        *sbPlayMusic, *sbCngChunnel, *sbCheckTime;
+    QToolButton *sbRunExe, *sbStopExe, *sbAdd, *sbMod, *sbDel, *sbClear, *sbDownload;
+    QLabel *lblTime;
+
+    QTabWidget *pc1;
+    QProgressBar *pb;
+    TMSComm MSComm1;
+    QTimer *timerEXE;
+
+public slots:
+    void FormCreate();
+    void FormShow();
+    void timerEXETimer();
+    void lv1Click();
+
+    void N25Click();
+    void N27Click();
+    void N2Click();
+    void N3Click();
+    void N7Click();
+    void N15Click();
+    void N41Click();
+    void N8Click();
+    void N5Click();
+    void N6Click();
+    void N4Click();
+    void N9Click();
+    void N11Click();
+    void N12Click();
+    void N26Click();
+    void N37Click();
+    void N28Click();
+    void N011Click(QAction *entry);
+    void MP3SoundRecorder1Click();
+    void N23Click();
+    void N24Click();
+    void N18Click();
+    void N19Click();
+    void N20Click();
+    void sbRunExeClick();
+    void sbStopExeClick();
+    void MenuItem1Click();
+    void MenuItem2Click();
+    void N21Click();
+    void N36Click();
+    void sbDownloadClick();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolBars();
+    void buildWeekView();
+    void setStatusText(const QString &text);
+
+    std::array<QTableWidget *, 7> lists_{};
+    QLabel *statusPanel_ = nullptr;
+    QWidget *programBar_ = nullptr;
+    bool shown_ = false;
 };
+
+// The console's main window, created first at start.
+inline TfrmMain *frmMain = nullptr;
+
+// The weekday names as stored, by tab index (Sunday first).
+QString weekdayName(int tab);
+// Today's tab index: Sunday 0 … Saturday 6.
+int todayTab();
 
 } // namespace velmora

@@ -1,0 +1,321 @@
+#include "common/clock.h"
+#include "common/pause.h"
+#include "common/state.h"
+#include "data/ids.h"
+#include "schedule/frmmain.h"
+#include "support/ptyline.h"
+#include "support/scripteddialogs.h"
+#include "support/slots.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+// Monday 4 March 2024, 10:00:00.
+const QDateTime kMonday(QDate(2024, 3, 4), QTime(10, 0, 0));
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setClock(&clock_);
+        setPauser(&pauses_);
+        CurrentUser.clear();
+        CurrentPower.clear();
+        RunningExeID.clear();
+        ShownExeID.clear();
+        AlarmMode.clear();
+    }
+    void TearDown() override
+    {
+        frm_.reset();
+        setClock(nullptr);
+        setPauser(nullptr);
+        CurrentUser.clear();
+        RunningExeID.clear();
+    }
+
+    TfrmMain &start()
+    {
+        frm_ = std::make_unique<TfrmMain>();
+        frm_->FormShow();
+        return *frm_;
+    }
+
+    void logIn() { CurrentUser = "管理员", CurrentPower = "管理员"; }
+
+    QStringList rows(int tab)
+    {
+        QStringList out;
+        QTableWidget *list = frm_->weekList(tab);
+        for (int r = 0; r < list->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < list->columnCount(); ++c)
+                cells << list->item(r, c)->text();
+            out << cells.join('|');
+        }
+        return out;
+    }
+
+    FixedClock clock_{kMonday};
+    RecordingPauser pauses_;
+    PtyLine line_;
+    TestDb db_;
+    ScriptedDialogs dialogs_;
+    std::unique_ptr<TfrmMain> frm_;
+};
+
+TEST_F(MainWindow, FirstStartShowsProgram01WithNothingRunning)
+{
+    TfrmMain &frm = start();
+    EXPECT_EQ(ShownExeID, "01");
+    EXPECT_EQ(RunningExeID, "");
+    EXPECT_TRUE(frm.programEntries[0]->isChecked());
+    for (int i = 1; i < 8; ++i)
+        EXPECT_FALSE(frm.programEntries[i]->isChecked());
+    EXPECT_EQ(frm.programEntries[0]->text(), "01:程序01号");
+    EXPECT_EQ(frm.programEntries[7]->text(), "08:程序08号");
+    EXPECT_EQ(frm.statusText(), "当前没有程序在运行...");
+    EXPECT_TRUE(frm.sbRunExe->isEnabled());
+    EXPECT_FALSE(frm.sbStopExe->isEnabled());
+    EXPECT_EQ(AlarmMode, "2");
+    // Only the time goes out: T, yymmddhhmmss, Monday is 1.
+    EXPECT_EQ(line_.readAll(), QByteArray("T2403041000001\r"));
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(MainWindow, StartResumesTheMarkedProgram)
+{
+    dm1->ExecADO1("UPDATE 程序设置 SET 状态 = '1' WHERE ID = '03'");
+    const int today = addSlot({.program = "03", .name = "晨", .weekdays = {"星期一", "星期三"}});
+    const int tuesday = addSlot({.program = "03", .name = "午", .start = "12:00", .end = "12:30", .weekdays = {"星期二"}});
+    const int other = addSlot({.program = "01", .name = "晚", .weekdays = {"星期一"}});
+
+    TfrmMain &frm = start();
+    EXPECT_EQ(ShownExeID, "03");
+    EXPECT_EQ(RunningExeID, "03");
+    EXPECT_TRUE(frm.programEntries[2]->isChecked());
+    EXPECT_EQ(line_.readAll(), QByteArray("T2403041000001\rD03\r"));
+    EXPECT_EQ(frm.statusText(), "03程序正在运行...");
+    EXPECT_TRUE(frm.sbStopExe->isEnabled());
+    EXPECT_FALSE(frm.sbRunExe->isEnabled());
+    EXPECT_EQ(db_.scalar("SELECT 状态 FROM 程序段设置 WHERE ID = ?", {today}), "1");
+    EXPECT_EQ(db_.scalar("SELECT 状态 FROM 程序段设置 WHERE ID = ?", {tuesday}), "0");
+    EXPECT_EQ(db_.scalar("SELECT 状态 FROM 程序段设置 WHERE ID = ?", {other}), "0");
+    EXPECT_EQ(SliceState, 2);
+}
+
+TEST_F(MainWindow, WeekViewListsASlotOnEachOfItsDays)
+{
+    addSlot({.name = "早操",
+             .weekdays = {"星期三", "星期一"},
+             .zones = {"001", "002"},
+             .powers = {"005"},
+             .sources = {{"03", "101"}, {"01", "007"}},
+             .playlist = {"/music/a.mp3", "/music/b.wav"}});
+    addSlot({.name = "空", .start = "07:00", .end = "07:10", .weekdays = {}});
+    start();
+    const QString expected = "早操|08:20|08:40|01,03,|/music/a.mp3,/music/b.wav,|否|001,002,|005,";
+    EXPECT_EQ(rows(1), QStringList{expected});
+    EXPECT_EQ(rows(3), QStringList{expected});
+    for (int tab : {0, 2, 4, 5, 6})
+        EXPECT_TRUE(rows(tab).isEmpty()) << tab;
+}
+
+TEST_F(MainWindow, ListsAreOrderedByStartTimeWithEmptyTextsLeftEmpty)
+{
+    addSlot({.name = "晚", .start = "18:00", .end = "18:30", .weekdays = {"星期五"}});
+    addSlot({.name = "早", .start = "06:30", .end = "06:45", .weekdays = {"星期五"}});
+    start();
+    EXPECT_EQ(rows(5), QStringList({"早|06:30|06:45||||||", "晚|18:00|18:30||||||"}));
+    EXPECT_EQ(frm_->pb->value(), 0);
+}
+
+TEST_F(MainWindow, EvenRowsArePaleYellowOddRowsWhite)
+{
+    for (int i = 0; i < 3; ++i)
+        addSlot({.name = QStringLiteral("段%1").arg(i), .start = QStringLiteral("0%1:00").arg(i + 1)});
+    TfrmMain &frm = start();
+    frm.resize(900, 600);
+    frm.pc1->setCurrentIndex(1);
+    QTableWidget *list = frm.weekList(1);
+    list->clearSelection();
+    frm.show();
+    const QImage image = list->viewport()->grab().toImage();
+    auto colourOfRow = [&](int row) {
+        const QRect r = list->visualRect(list->model()->index(row, 4));
+        return image.pixelColor(r.center().x() + 100, r.center().y());
+    };
+    EXPECT_EQ(colourOfRow(0), QColor(255, 255, 221));
+    EXPECT_EQ(colourOfRow(1), QColor(Qt::white));
+    EXPECT_EQ(colourOfRow(2), QColor(255, 255, 221));
+}
+
+TEST_F(MainWindow, ResizeBringsTodaysTabBack)
+{
+    TfrmMain &frm = start();
+    EXPECT_EQ(frm.pc1->currentIndex(), 1); // Monday
+    frm.pc1->setCurrentIndex(4);           // Thursday
+    frm.resize(frm.width() + 50, frm.height());
+    frm.FormCreate(); // what the resize event runs, also when not shown
+    EXPECT_EQ(frm.pc1->currentIndex(), 1);
+    EXPECT_EQ(frm.lblTime->x(), frm.width() - 120);
+}
+
+TEST_F(MainWindow, ChoosingAnotherProgramAsksBeforeRunningIt)
+{
+    dm1->ExecADO1("UPDATE 程序设置 SET 状态 = '1' WHERE ID = '01'");
+    TfrmMain &frm = start();
+    line_.readAll();
+    logIn();
+    dialogs_.answer(Answer::Cancel);
+    frm.N011Click(frm.programEntries[1]);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, "要运行02程序吗？");
+    EXPECT_EQ(dialogs_.messages[0].caption, "确认");
+    EXPECT_EQ(dialogs_.messages[0].defaultButton, Answer::Cancel);
+    EXPECT_EQ(ShownExeID, "02");
+    EXPECT_EQ(RunningExeID, "01");
+    EXPECT_TRUE(frm.programEntries[1]->isChecked());
+    EXPECT_FALSE(frm.programEntries[0]->isChecked());
+    EXPECT_TRUE(frm.sbRunExe->isEnabled());
+    EXPECT_EQ(line_.readAll(), QByteArray());
+    EXPECT_EQ(db_.scalar("SELECT ID FROM 程序设置 WHERE 状态 = '1'"), "01");
+
+    // OK runs it: the host is told and the mark moves.
+    dialogs_.answer(Answer::Ok);
+    frm.sbRunExeClick();
+    EXPECT_EQ(RunningExeID, "02");
+    EXPECT_EQ(line_.readAll(), QByteArray("D02\r"));
+    EXPECT_EQ(db_.scalar("SELECT group_concat(ID) FROM 程序设置 WHERE 状态 = '1'"), "02");
+    EXPECT_EQ(frm.statusText(), "02程序正在运行...");
+    EXPECT_FALSE(frm.sbRunExe->isEnabled());
+    EXPECT_TRUE(frm.sbStopExe->isEnabled());
+
+    // Choosing the running program only shows it.
+    dialogs_.messages.clear();
+    frm.N011Click(frm.programEntries[1]);
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(MainWindow, StopWhileNothingRunsStillTellsTheHost)
+{
+    TfrmMain &frm = start();
+    line_.readAll();
+    logIn();
+    frm.sbStopExeClick();
+    EXPECT_EQ(line_.readAll(), QByteArray("D00\r"));
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, "已停止程序!");
+    EXPECT_EQ(dialogs_.messages[0].caption, "提示");
+    EXPECT_EQ(frm.statusText(), "当前没有程序在运行...");
+    EXPECT_TRUE(frm.sbRunExe->isEnabled());
+    EXPECT_FALSE(frm.sbStopExe->isEnabled());
+}
+
+TEST_F(MainWindow, StoppingClearsTheMarks)
+{
+    dm1->ExecADO1("UPDATE 程序设置 SET 状态 = '1' WHERE ID = '01'");
+    const int slot = addSlot({.weekdays = {"星期一"}});
+    TfrmMain &frm = start();
+    ASSERT_EQ(db_.scalar("SELECT 状态 FROM 程序段设置 WHERE ID = ?", {slot}), "1");
+    logIn();
+    frm.sbStopExeClick();
+    EXPECT_EQ(dialogs_.messages.back().text, "已停止程序01!");
+    EXPECT_EQ(RunningExeID, "");
+    EXPECT_EQ(db_.scalar("SELECT 状态 FROM 程序段设置 WHERE ID = ?", {slot}), "0");
+    EXPECT_EQ(db_.count("SELECT count(*) FROM 程序设置 WHERE 状态 = '1'"), 0);
+}
+
+TEST_F(MainWindow, ZoneWindowIsRefusedWhileAZoneIsCalled)
+{
+    TfrmMain &frm = start();
+    logIn();
+    dm1->ExecADO1("UPDATE 分区设置 SET 状态 = '2' WHERE ID = '042'");
+    frm.N2Click();
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, "呼叫分区时无法开关分区，请先停止紧急呼叫!！");
+    EXPECT_EQ(dialogs_.messages[0].caption, "提示");
+}
+
+TEST_F(MainWindow, EveryGatedCommandIsRefusedBeforeLogin)
+{
+    TfrmMain &frm = start();
+    line_.readAll();
+    const QString before = db_.scalar("SELECT group_concat(ID || 状态) FROM 程序设置");
+    struct Command {
+        const char *name;
+        std::function<void()> run;
+    };
+    const std::vector<Command> commands = {
+        {"N2", [&] { frm.N2Click(); }},           {"N3", [&] { frm.N3Click(); }},
+        {"N7", [&] { frm.N7Click(); }},           {"N15", [&] { frm.N15Click(); }},
+        {"N41", [&] { frm.N41Click(); }},         {"N8", [&] { frm.N8Click(); }},
+        {"N5", [&] { frm.N5Click(); }},           {"N6", [&] { frm.N6Click(); }},
+        {"N4", [&] { frm.N4Click(); }},           {"N9", [&] { frm.N9Click(); }},
+        {"N11", [&] { frm.N11Click(); }},         {"N12", [&] { frm.N12Click(); }},
+        {"N26", [&] { frm.N26Click(); }},         {"N37", [&] { frm.N37Click(); }},
+        {"N28", [&] { frm.N28Click(); }},         {"N23", [&] { frm.N23Click(); }},
+        {"N24", [&] { frm.N24Click(); }},         {"sbRunExe", [&] { frm.sbRunExeClick(); }},
+        {"sbStopExe", [&] { frm.sbStopExeClick(); }}, {"MenuItem1", [&] { frm.MenuItem1Click(); }},
+        {"MenuItem2", [&] { frm.MenuItem2Click(); }}, {"N21", [&] { frm.N21Click(); }},
+        {"N36", [&] { frm.N36Click(); }},         {"sbDownload", [&] { frm.sbDownloadClick(); }},
+        {"N031", [&] { frm.N011Click(frm.programEntries[2]); }},
+    };
+    for (const Command &c : commands) {
+        dialogs_.messages.clear();
+        c.run();
+        ASSERT_EQ(dialogs_.messages.size(), 1u) << c.name;
+        EXPECT_EQ(dialogs_.messages[0].text, "未登录,请先登录！") << c.name;
+        EXPECT_EQ(dialogs_.messages[0].caption, "提示") << c.name;
+        EXPECT_EQ(dialogs_.messages[0].icon, Icon::Information) << c.name;
+    }
+    EXPECT_EQ(line_.readAll(), QByteArray());
+    EXPECT_EQ(ShownExeID, "01");
+    EXPECT_EQ(db_.scalar("SELECT group_concat(ID || 状态) FROM 程序设置"), before);
+}
+
+TEST_F(MainWindow, TimeSyncSendsTheTimeAndSaysSo)
+{
+    TfrmMain &frm = start();
+    line_.readAll();
+    logIn();
+    clock_.set(QDateTime(QDate(2024, 3, 10), QTime(23, 5, 9))); // a Sunday
+    frm.N9Click();
+    EXPECT_EQ(line_.readAll(), QByteArray("T2403102305097\r"));
+    EXPECT_EQ(dialogs_.texts(), QStringList{"对时完成！"});
+    frm.timerEXETimer();
+    EXPECT_EQ(frm.lblTime->text(), "23:05:09");
+}
+
+TEST_F(MainWindow, AnUnreachableDatabaseStopsStartUpAtTheFirstRead)
+{
+    QFile::remove(db_.path());
+    dm1->connection().close();
+    TfrmMain &frm = start();
+    // The port message first (its number could not be read), then the
+    // database error of the first read; nothing else ran.
+    ASSERT_EQ(dialogs_.messages.size(), 2u);
+    EXPECT_EQ(dialogs_.messages[0].text, "打开串口失败，请在基本设置中重新选择！");
+    EXPECT_EQ(dialogs_.messages[1].icon, Icon::Critical);
+    EXPECT_TRUE(dialogs_.messages[1].text.contains("Could not find file"));
+    EXPECT_EQ(ShownExeID, "");
+    EXPECT_EQ(AlarmMode, "");
+    EXPECT_EQ(frm.weekList(1)->rowCount(), 0);
+    EXPECT_EQ(frm.statusText(), "当前没有程序在运行...");
+}
+
+} // namespace
