@@ -1,5 +1,6 @@
 #include "data/dm.h"
 #include "schedule/frmmain.h"
+#include "schedule/frmpctohost.h"
 
 #include <QApplication>
 
@@ -21,10 +22,13 @@ int main(int argc, char *argv[])
     Tdm1 dm;
     dm1 = &dm;
     dm.DataModuleCreate();
+    TfrmPcToHost pcToHost(&main);
+    frmPcToHost = &pcToHost;
 
     // The first showing runs FormShow: port, time, the running program.
     main.showMaximized();
     const int rc = app.exec();
+    frmPcToHost = nullptr;
     dm1 = nullptr;
     frmMain = nullptr;
     return rc;

@@ -6,6 +6,7 @@
 #include "common/state.h"
 #include "data/dm.h"
 #include "data/ids.h"
+#include "frmpctohost.h"
 #include "hostlink/hostlink.h"
 
 #include <QAction>
@@ -580,7 +581,10 @@ void TfrmMain::sbDownloadClick()
 {
     if (!CheckLogin())
         return;
-    guarded([] { SyncTime(); });
+    if (!guarded([] { SyncTime(); }))
+        return;
+    if (frmPcToHost)
+        frmPcToHost->exec();
 }
 
 } // namespace velmora

@@ -1,0 +1,129 @@
+#include "frmpctohost.h"
+
+#include "common/dialogs.h"
+#include "common/pause.h"
+#include "common/progress.h"
+#include "common/state.h"
+#include "data/dm.h"
+#include "data/ids.h"
+#include "hostlink/hostlink.h"
+#include "slotframe.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+TfrmPcToHost::TfrmPcToHost(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmPcToHost"));
+    setWindowTitle(QStringLiteral("同步到主机"));
+    setFixedSize(317, 190);
+    auto *column = new QVBoxLayout(this);
+    Label1 = new QLabel(QStringLiteral("1.在同步前,请先将主机\"恢复出厂\"后,再同步."), this);
+    Label2 = new QLabel(
+        QStringLiteral("2.在上次\"恢复出厂\"后,如果没有同步某一程序(如01)到主机,则这次同步01前不用\"恢复出厂\"."), this);
+    for (QLabel *l : {Label1, Label2}) {
+        l->setWordWrap(true);
+        column->addWidget(l);
+    }
+    rb = new QRadioButton(QStringLiteral("仅同步该程序到主机"), this);
+    rb->setObjectName(QStringLiteral("rb"));
+    rb->setChecked(true);
+    rbAll = new QRadioButton(QStringLiteral("同步所有程序到主机"), this);
+    rbAll->setObjectName(QStringLiteral("rbAll"));
+    column->addWidget(rb);
+    column->addWidget(rbAll);
+    auto *buttons = new QHBoxLayout;
+    SpeedButton1 = new QPushButton(QStringLiteral("同步"), this);
+    SpeedButton2 = new QPushButton(QStringLiteral("退出"), this);
+    buttons->addStretch();
+    buttons->addWidget(SpeedButton1);
+    buttons->addWidget(SpeedButton2);
+    column->addLayout(buttons);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TfrmPcToHost::SpeedButton1Click);
+    connect(SpeedButton2, &QPushButton::clicked, this, &TfrmPcToHost::SpeedButton2Click);
+}
+
+void TfrmPcToHost::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmPcToHost::FormShow() { rb->setText("同步" + ShownExeID + "程序到主机"); }
+
+void TfrmPcToHost::SpeedButton1Click()
+{
+    QRadioButton *chosen = rbAll->isChecked() ? rbAll : rb;
+    if (!confirm("同步程序根据程序的多少,需要数秒到数分钟的时间,请耐心等待\n\n确实要" + chosen->text() + "吗？"))
+        return;
+    const QString running = RunningExeID;
+    guarded([&] {
+        if (!running.isEmpty())
+            RunHostProgram(QStringLiteral("00"));
+        Pause(1000);
+        bool complete = true;
+        try {
+            if (chosen == rb) {
+                DownLoadExe(ShownExeID);
+            } else {
+                for (int p = 1; p <= 16; ++p)
+                    DownLoadExe(Id2(p));
+            }
+        } catch (const SlotFrameError &e) {
+            setProgress(0);
+            notice(QString::fromStdString(e.what()));
+            complete = false;
+        }
+        if (complete)
+            notice(QStringLiteral("同步完成！"));
+        // The host runs the paused program again, also after a stopped
+        // download, so it is not left silent.
+        if (!running.isEmpty())
+            RunHostProgram(running);
+    });
+    accept();
+}
+
+void TfrmPcToHost::SpeedButton2Click() { reject(); }
+
+void TfrmPcToHost::DownLoadExe(const QString &id)
+{
+    ClearHostProgram(id);
+    Pause(2000);
+    dm1->OpenADO1("SELECT ID FROM 程序段设置 WHERE 程序ID = ? ORDER BY ID", {id});
+    for (; !dm1->ADO1.eof(); dm1->ADO1.next())
+        DownLoadTimeSlice(dm1->ADO1.str("ID"));
+}
+
+void TfrmPcToHost::DownLoadTimeSlice(const QString &slotId)
+{
+    SendText(buildSlotFrame(slotId));
+    Pause(1000);
+    setProgress(95);
+    Pause(1000);
+    setProgress(100);
+    Pause(1000);
+    setProgress(0);
+}
+
+bool DownloadShownProgram()
+{
+    bool sent = false;
+    guarded([&] {
+        try {
+            TfrmPcToHost::DownLoadExe(ShownExeID);
+            sent = true;
+        } catch (const SlotFrameError &e) {
+            setProgress(0);
+            notice(QString::fromStdString(e.what()));
+        }
+    });
+    return sent;
+}
+
+} // namespace velmora
