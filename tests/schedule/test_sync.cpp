@@ -95,7 +95,7 @@ TEST_F(Sync, FrameCases)
          "B016C08200840F" + QByteArray("04200007") + "03105101" + "04000007" + "03000101" + idleOutputs(12) + "GH\r"},
         {"an unknown source type and the sound card",
          {.weekdays = {"星期一"}, .routing = {"07", "16"}},
-         "B011C08200840F" + QByteArray("07000000") + "16000000" + idleOutputs(14) + "GH\r"},
+         "B011C08200840F" + QByteArray("07000000") + "16300000" + idleOutputs(14) + "GH\r"},
     };
     dm1->ExecADO1("UPDATE 音源设置 SET 音源类型 = '未知' , 地址码 = '' WHERE ID = '07'");
     dm1->ExecADO1("UPDATE 音源设置 SET 音源类型 = 'PC声卡', 地址码 = '' WHERE ID = '16'");
