@@ -8,6 +8,6 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=O
 cmake --build build
 bin="$PWD/build/bin"
 if ! ls "$bin" | grep -qix 'db.mdb'; then
-  "$bin/velmora-mkdb" "$bin"
+  "$bin/velmora-mkdb" --demo "$bin"
 fi
 exec "$bin/velmora"
