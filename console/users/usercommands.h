@@ -7,7 +7,8 @@
 namespace velmora {
 
 // The main window's login, logout, user management and password change
-// commands, with their three windows, created once at start.
+// commands, with their three windows, created once at start. Make it a member
+// of the main window: the windows are its children and must not outlive it.
 class UserCommands {
 public:
     // `mainWindow` parents the windows, so they are centred on it.
