@@ -23,9 +23,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Readable failure output.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 using namespace velmora;
 using velmora::test::ScriptedDialogs;
 

@@ -141,7 +141,7 @@ TEST_F(MainWindow, ListsAreOrderedByStartTimeWithEmptyTextsLeftEmpty)
     addSlot({.name = "晚", .start = "18:00", .end = "18:30", .weekdays = {"星期五"}});
     addSlot({.name = "早", .start = "06:30", .end = "06:45", .weekdays = {"星期五"}});
     start();
-    EXPECT_EQ(rows(5), QStringList({"早|06:30|06:45||||||", "晚|18:00|18:30||||||"}));
+    EXPECT_EQ(rows(5), QStringList({"早|06:30|06:45|||否||", "晚|18:00|18:30|||否||"}));
     EXPECT_EQ(frm_->pb->value(), 0);
 }
 

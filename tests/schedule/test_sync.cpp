@@ -182,7 +182,7 @@ TEST_F(Sync, SyncAllClearsSixteenProgramsEachFollowedByItsSlots)
     frm.FormShow();
     dialogs_.answer(Answer::Ok);
     frm.SpeedButton1Click();
-    EXPECT_EQ(dialogs_.messages[0].text.right(14), "同步所有程序到主机吗？");
+    EXPECT_TRUE(dialogs_.messages[0].text.endsWith("确实要同步所有程序到主机吗？"));
     QByteArray expected;
     for (int p = 1; p <= 16; ++p) {
         expected += QStringLiteral("F%1\r").arg(p, 2, 10, QChar('0')).toLatin1();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dialogs.h"
+#include "qtprint.h"
 
 #include <deque>
 #include <vector>

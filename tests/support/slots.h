@@ -16,13 +16,13 @@ struct SlotSpec {
     QString end = "08:40";
     QString loop = "否";
     QStringList weekdays = {"星期一"};
-    QStringList zones;
-    QStringList powers;
+    QStringList zones = {};
+    QStringList powers = {};
     // Source ID and item number.
-    std::vector<std::pair<QString, QString>> sources;
+    std::vector<std::pair<QString, QString>> sources = {};
     // Source routed to each output "01" … "16"; missing ones are "00".
-    QStringList routing;
-    QStringList playlist;
+    QStringList routing = {};
+    QStringList playlist = {};
 };
 
 // Writes the slot through dm1 and returns its ID.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/dm.h"
+#include "qtprint.h"
 
 #include <QTemporaryDir>
 
