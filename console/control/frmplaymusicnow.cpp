@@ -58,18 +58,20 @@ void TfrmPlayMusicNow::build()
     lstbsongname->setStyleSheet(QStringLiteral("QListWidget { background: #1f1f1f; color: white; }"));
     lstbsongname->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    const auto button = [this](const QString &name, const QString &text) {
+    // Narrow, so that the loop box fits beside them under the list.
+    const auto button = [this](const QString &name, const QString &text, int width) {
         auto *b = new QToolButton(this);
         b->setObjectName(name);
         b->setText(text);
+        b->setFixedWidth(width);
         return b;
     };
-    SpeedButton1 = button(QStringLiteral("SpeedButton1"), QStringLiteral("+曲"));
-    SpeedButton4 = button(QStringLiteral("SpeedButton4"), QStringLiteral("-曲"));
-    SpeedButton5 = button(QStringLiteral("SpeedButton5"), QStringLiteral("清空"));
+    SpeedButton1 = button(QStringLiteral("SpeedButton1"), QStringLiteral("+曲"), 32);
+    SpeedButton4 = button(QStringLiteral("SpeedButton4"), QStringLiteral("-曲"), 32);
+    SpeedButton5 = button(QStringLiteral("SpeedButton5"), QStringLiteral("清空"), 36);
     cb1 = new QCheckBox(QStringLiteral("循环播放"), this);
     cb1->setObjectName(QStringLiteral("cb1"));
-    sbExit = button(QStringLiteral("sbExit"), QStringLiteral("关闭"));
+    sbExit = button(QStringLiteral("sbExit"), QStringLiteral("关闭"), 36);
 
     PopupMenu1 = new QMenu(this);
     N33 = PopupMenu1->addAction(QStringLiteral("删除"));
@@ -79,7 +81,7 @@ void TfrmPlayMusicNow::build()
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(2);
+    buttons->setSpacing(1);
     buttons->addWidget(SpeedButton1);
     buttons->addWidget(SpeedButton4);
     buttons->addWidget(SpeedButton5);

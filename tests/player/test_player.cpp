@@ -1,6 +1,7 @@
 // The music player window on a scripted media engine: the operations other
 // windows call, the window's own handlers and the one-second end-of-song poll.
 #include "control/frmplaymusicnow.h"
+#include "control/mediacontrol.h"
 #include "control/songrules.h"
 #include "scriptedmedia.h"
 #include "support/scripteddialogs.h"
@@ -11,12 +12,17 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
+#include <limits>
 
 // Readable failures for Qt texts and lists of them.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -355,4 +361,71 @@ TEST(PlayerWindow, PopupMenuItemsInOrder)
     for (QAction *a : p.frm.PopupMenu1->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(items, QStringList({"删除", "清空", "-", "添加"}));
+}
+
+TEST(MediaTime, MinutesAndSeconds)
+{
+    struct Case {
+        double seconds;
+        QString text;
+    };
+    for (const Case &c : {Case{0, "0:00"}, Case{59.9, "0:59"}, Case{200.5, "3:20"}, Case{3599, "59:59"},
+                          Case{3600, "1:00:00"}, Case{36125, "10:02:05"}, Case{-3, "0:00"},
+                          Case{std::numeric_limits<double>::quiet_NaN(), "0:00"}})
+        EXPECT_EQ(mediaTime(c.seconds), c.text) << c.seconds;
+}
+
+TEST(TransportPanel, ShowsTheEngineAndDrivesIt)
+{
+    Player p({"/m/a.mp3"}, 0);
+    MediaControl &mp1 = *p.frm.mp1;
+    p.media.url = "/音乐/第一首 歌.mp3";
+    p.media.state = Media::Playing;
+    p.media.length = 200.5;
+    p.media.position = 72.3;
+    p.media.vol = 100;
+    mp1.refresh();
+    EXPECT_EQ(mp1.lblMedia->text(), "第一首 歌.mp3");
+    EXPECT_EQ(mp1.lblTime->text(), "1:12 / 3:20");
+    EXPECT_EQ(mp1.tbPosition->maximum(), 200);
+    EXPECT_EQ(mp1.tbPosition->value(), 72);
+    EXPECT_EQ(mp1.tbVolume->value(), 100);
+    EXPECT_FALSE(mp1.btnMute->isChecked());
+    EXPECT_TRUE(p.media.calls.isEmpty()) << "showing the state changed it";
+
+    // Play/pause follows the state; stop, seek, volume and mute go to the engine.
+    mp1.btnPlayPause->click();
+    p.media.state = Media::Paused;
+    mp1.btnPlayPause->click();
+    mp1.btnStop->click();
+    mp1.tbPosition->setSliderDown(true);
+    mp1.tbPosition->setValue(150);
+    mp1.tbPosition->setSliderDown(false);
+    mp1.tbVolume->setValue(40);
+    mp1.btnMute->click();
+    EXPECT_EQ(p.media.calls, QStringList({"pause", "play", "stop", "seek:150", "volume:40", "mute:1"}));
+    EXPECT_TRUE(mp1.btnMute->isChecked());
+}
+
+TEST(TransportPanel, NothingLoadedShowsNoTime)
+{
+    Player p;
+    p.media.state = Media::Stopped;
+    p.media.length = 200.5;
+    p.media.position = 72.3;
+    p.frm.mp1->refresh();
+    EXPECT_EQ(p.frm.mp1->lblTime->text(), "0:00 / 0:00");
+    EXPECT_FALSE(p.frm.mp1->tbPosition->isEnabled());
+    EXPECT_TRUE(p.frm.mp1->lblMedia->text().isEmpty());
+}
+
+TEST(TransportPanel, FollowsThePollWhileShown)
+{
+    Player p({"/m/a.mp3", "/m/b.mp3"}, 0);
+    p.frm.showPlayer();
+    p.media.state = Media::Playing;
+    p.media.length = 100;
+    p.media.position = 42;
+    p.frm.timersongTimer();
+    EXPECT_EQ(p.frm.mp1->lblTime->text(), "0:42 / 1:40");
 }
