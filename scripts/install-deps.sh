@@ -14,6 +14,7 @@ packages=(
   fonts-noto-cjk
   xvfb xauth
   sox
+  ffmpeg
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace velmora {
+
+// The end-of-song rule of the one-second poll: the song counts as finished
+// when its position, in whole seconds truncated towards zero, is one second
+// short of its duration. A song of 200.5 s finishes anywhere in [199, 200);
+// one of duration 0 never does; one shorter than a second at once.
+bool songFinished(double duration, double position);
+
+// The line to start when the song of line `selected` (-1 for none) finishes,
+// in a list of `count` lines; -1 when nothing starts.
+int nextSong(int selected, int count, bool loop);
+
+} // namespace velmora
