@@ -1,13 +1,17 @@
+#include "tform1.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char *argv[])
 {
+    velmora::prepareWebEngine();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("web"));
-    QWidget form;
-    form.setWindowTitle(QStringLiteral("在线帮助与反馈"));
-    form.resize(750, 480);
+    QApplication::setApplicationDisplayName(QStringLiteral("在线帮助与反馈"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/web/web.xpm")));
+
+    velmora::TForm1 form;
     form.show();
     return app.exec();
 }

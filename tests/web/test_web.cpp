@@ -1,0 +1,264 @@
+// The help and feedback window against a real browser engine and a local
+// HTTP server: which address it opens, and what its status line says.
+#include "httpserver.h"
+#include "support/scripteddialogs.h"
+
+#include "common/programfolder.h"
+#include "tform1.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <functional>
+#include <ostream>
+
+// Chromium inside Qt WebEngine deletes some of its own objects with a size
+// that differs from the allocated one (reported from ~WebContentsAdapter
+// whenever a page goes away). ASan cannot suppress that check per library, so
+// this program turns off just that check; all others stay on.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+
+namespace velmora {
+namespace {
+
+using test::HttpServer;
+
+const QString kOpening = QStringLiteral("正在打开,请稍候...");
+const QString kLoaded = QStringLiteral("打开完毕,请填写表单");
+constexpr int kLoadTimeoutMs = 30000;
+
+const QByteArray kFormPage = "<html><body><form><input name=q></form></body></html>";
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+// The user's own flags stay; ours are added once.
+TEST(PrepareWebEngine, AddsQuietFlagsToTheUsersOwn)
+{
+    const QByteArray saved = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--lang=zh-CN --disable-sync");
+    prepareWebEngine();
+    prepareWebEngine();
+    const QList<QByteArray> flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ');
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", saved);
+
+    EXPECT_EQ(flags.value(0), "--lang=zh-CN");
+    for (const char *flag : {"--disable-sync", "--disable-background-networking", "--disable-component-update",
+                             "--no-first-run"})
+        EXPECT_EQ(flags.count(flag), 1) << flag;
+}
+
+class WebWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { prepareWebEngine(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(server.isListening());
+        setProgramFolder(folder.path());
+    }
+    void TearDown() override { setProgramFolder(QString()); }
+
+    void writeConfig(const QString &name, const QByteArray &bytes) { writeFile(folder.filePath(name), bytes); }
+
+    static bool waitFor(const std::function<bool()> &done) { return QTest::qWaitFor(done, kLoadTimeoutMs); }
+
+    QTemporaryDir folder;
+    HttpServer server;
+};
+
+TEST_F(WebWindow, LooksAsDesigned)
+{
+    TForm1 form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("在线帮助与反馈"));
+    EXPECT_EQ(form.size(), QSize(750, 480));
+    EXPECT_FALSE(form.windowIcon().pixmap(32).isNull());
+    EXPECT_EQ(form.Label1->text(), kOpening);
+    EXPECT_EQ(form.Label1->parentWidget(), form.Panel1);
+    EXPECT_EQ(form.Panel1->height(), 41);
+
+    // Resizable, and the browser takes whatever the panel leaves.
+    form.resize(900, 600);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.size(), QSize(900, 600));
+    EXPECT_EQ(form.Panel1->height(), 41);
+    EXPECT_EQ(form.Panel1->geometry().top(), 0);
+    EXPECT_EQ(form.wb->geometry().top(), 41);
+    EXPECT_EQ(form.wb->size(), QSize(900, 600 - 41));
+}
+
+TEST_F(WebWindow, WithoutConfigOpensTheBuiltInAddress)
+{
+    TForm1 form;
+    form.show();
+    const QUrl expected(QStringLiteral(VELMORA_FEEDBACK_URL));
+    ASSERT_TRUE(waitFor([&] { return !form.wb->url().isEmpty(); }));
+    EXPECT_EQ(form.wb->url(), expected);
+}
+
+// The same address in files of different encodings and with the names
+// written in other letter cases; the path carries Chinese so that a wrongly
+// decoded file would ask for another page. "@" stands for the server.
+struct ConfigCase {
+    const char *name;
+    const char *fileName;
+    QByteArray content;
+};
+
+void PrintTo(const ConfigCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ConfiguredAddress : public WebWindow, public ::testing::WithParamInterface<ConfigCase> {};
+
+TEST_P(ConfiguredAddress, OpensTheAddressFromConfigIni)
+{
+    const ConfigCase &c = GetParam();
+    const QString path = QStringLiteral("/反馈");
+    server.page(path, kFormPage);
+    QByteArray content = c.content;
+    writeConfig(QString::fromLatin1(c.fileName), content.replace('@', server.url(QString()).toLatin1()));
+
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(waitFor([&] { return server.requested(path); })) << server.requests.join(u' ').toStdString();
+    EXPECT_EQ(form.wb->url(), QUrl(server.url(path)));
+    EXPECT_TRUE(waitFor([&] { return form.Label1->text() == kLoaded; }));
+}
+
+const ConfigCase kConfigCases[] = {
+    // [About] ProductName=公共消防广播系统, [web] FeedBack=@/反馈, in GBK.
+    {"Gbk", "config.ini",
+     "[About]\r\nProductName=" + QByteArray::fromHex("B9ABB9B2CFFBB7C0B9E3B2A5CFB5CDB3")
+         + "\r\n\r\n[web]\r\nFeedBack=@/" + QByteArray::fromHex("B7B4C0A1") + "\r\n"},
+    {"Utf8WithBom", "config.Ini",
+     "\xEF\xBB\xBF[About]\r\nProductName=" + QStringLiteral("公共消防广播系统").toUtf8() + "\r\n[WEB]\r\nfeedback = @/"
+         + QStringLiteral("反馈").toUtf8() + "\r\n"},
+    {"Utf8UpperCaseName", "CONFIG.INI", "[Web]\nFeedBack=\"@/" + QStringLiteral("反馈").toUtf8() + "\"\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, ConfiguredAddress, ::testing::ValuesIn(kConfigCases),
+                         [](const ::testing::TestParamInfo<ConfigCase> &info) { return std::string(info.param.name); });
+
+// The status line must wait for the page, and a frame that the page adds
+// later must not bring back the first text, neither while it loads nor after.
+TEST_F(WebWindow, LabelChangesWhenThePageHasLoadedAndStays)
+{
+    server.page(QStringLiteral("/form"), R"(<html><body><form><input name=q></form>
+<script>setTimeout(function () {
+  var f = document.createElement('iframe');
+  f.src = '/inner';
+  f.onload = function () { document.title = 'inner loaded'; };
+  document.body.appendChild(f);
+}, 200);</script></body></html>)");
+    server.page(QStringLiteral("/inner"), "<html><body>inner</body></html>");
+    server.hold(QStringLiteral("/form"));
+    server.hold(QStringLiteral("/inner"));
+    writeConfig(QStringLiteral("config.ini"), "[web]\nFeedBack=" + server.url(QStringLiteral("/form")).toLatin1() + "\n");
+
+    TForm1 form;
+    EXPECT_EQ(form.Label1->text(), kOpening);
+    form.show();
+    ASSERT_TRUE(waitFor([&] { return server.requested(QStringLiteral("/form")); }));
+    QTest::qWait(300);
+    EXPECT_EQ(form.Label1->text(), kOpening) << "changed before the page arrived";
+
+    server.release(QStringLiteral("/form"));
+    ASSERT_TRUE(waitFor([&] { return form.Label1->text() == kLoaded; }));
+
+    ASSERT_TRUE(waitFor([&] { return server.requested(QStringLiteral("/inner")); }));
+    QTest::qWait(300);
+    EXPECT_EQ(form.Label1->text(), kLoaded) << "while the frame loads";
+
+    server.release(QStringLiteral("/inner"));
+    ASSERT_TRUE(waitFor([&] { return form.wb->title() == QStringLiteral("inner loaded"); }));
+    QTest::qWait(200);
+    EXPECT_EQ(form.Label1->text(), kLoaded) << "after the frame loaded";
+}
+
+// Nothing listens on the address: the engine shows its own error page and
+// reports it as the finished document; the program asks nothing.
+TEST_F(WebWindow, UnreachableAddressShowsTheEngineErrorPage)
+{
+    QString closed;
+    {
+        HttpServer gone;
+        closed = gone.url(QStringLiteral("/feedback"));
+    }
+    writeConfig(QStringLiteral("config.ini"), "[web]\nFeedBack=" + closed.toLatin1() + "\n");
+    test::ScriptedDialogs dialogs;
+
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(waitFor([&] { return form.Label1->text() == kLoaded; }));
+    EXPECT_EQ(form.wb->url(), QUrl(closed));
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    QString shown;
+    bool answered = false;
+    form.wb->page()->toPlainText([&](const QString &text) {
+        shown = text;
+        answered = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    EXPECT_FALSE(shown.trimmed().isEmpty()) << "no error page";
+}
+
+// The program as an operator starts it: from its own folder, no arguments.
+TEST_F(WebWindow, ProgramStartedByItselfOpensTheConfiguredPage)
+{
+    server.page(QStringLiteral("/help"), kFormPage);
+    const QString program = folder.filePath(QStringLiteral("web"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(WEB_PROGRAM), program));
+    writeConfig(QStringLiteral("Config.INI"), "[web]\nFeedBack=" + server.url(QStringLiteral("/help")).toLatin1() + "\n");
+
+    QProcess web;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The program must quiet Chromium by itself.
+    env.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":new_delete_type_mismatch=0"));
+    web.setProcessEnvironment(env);
+    web.setProcessChannelMode(QProcess::ForwardedChannels);
+    web.start(program, {});
+    ASSERT_TRUE(web.waitForStarted());
+    const bool opened = waitFor([&] { return server.requested(QStringLiteral("/help")); });
+    web.kill();
+    web.waitForFinished();
+    EXPECT_TRUE(opened) << server.requests.join(u' ').toStdString();
+}
+
+// Last of its suite: it runs the application's event loop to its end.
+TEST_F(WebWindow, ClosingTheWindowEndsTheProgram)
+{
+    TForm1 form;
+    form.show();
+    QTimer::singleShot(500, &form, &QWidget::close);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    watchdog.start(kLoadTimeoutMs);
+    EXPECT_EQ(QApplication::exec(), 0) << "still running after the window was closed";
+}
+
+} // namespace
+} // namespace velmora

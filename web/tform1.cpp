@@ -1,0 +1,122 @@
+#include "tform1.h"
+
+#include "common/inifile.h"
+#include "common/programfolder.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace velmora {
+
+namespace {
+const QString kOpening = QStringLiteral("正在打开,请稍候...");
+const QString kLoaded = QStringLiteral("打开完毕,请填写表单");
+} // namespace
+
+QString feedbackAddress(const QString &folder, const QString &defaultAddress)
+{
+    const IniFile ini(findFileNoCase(folder, QStringLiteral("config.Ini")));
+    return ini.readString(QStringLiteral("web"), QStringLiteral("FeedBack"), defaultAddress);
+}
+
+QString builtInFeedbackAddress()
+{
+    return QStringLiteral(VELMORA_FEEDBACK_URL);
+}
+
+void prepareWebEngine()
+{
+    static const char *const quiet[] = {
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--disable-default-apps",
+        "--disable-domain-reliability",
+        "--disable-client-side-phishing-detection",
+        "--disable-breakpad",
+        "--no-pings",
+        "--no-first-run",
+        "--no-default-browser-check",
+    };
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    for (const char *flag : quiet) {
+        if (flags.split(' ').contains(QByteArray(flag)))
+            continue;
+        if (!flags.isEmpty())
+            flags += ' ';
+        flags += flag;
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+TForm1::TForm1(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("在线帮助与反馈"));
+    setWindowIcon(QIcon(QStringLiteral(":/web/web.xpm")));
+    resize(750, 480);
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel1 = new QFrame(central);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(41);
+    auto *panelLayout = new QHBoxLayout(Panel1);
+    panelLayout->setContentsMargins(8, 0, 8, 0);
+    Label1 = new QLabel(kOpening, Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    panelLayout->addWidget(Label1);
+    panelLayout->addStretch();
+
+    wb = new QWebEngineView(central);
+    wb->setObjectName(QStringLiteral("wb"));
+
+    layout->addWidget(Panel1);
+    layout->addWidget(wb, 1);
+    setCentralWidget(central);
+
+    // The engine reports a finished document when the page (with the frames
+    // it held) is done, and also when it shows its own error page instead.
+    // A load given up for another navigation shows no document.
+    connect(wb->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus
+            || info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            wbDocumentComplete();
+    });
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TForm1::FormShow()
+{
+    // The value goes to the browser as written; like any browser's address
+    // line it completes "host/path" to http:// and takes plain file paths.
+    wb->setUrl(QUrl::fromUserInput(feedbackAddress(ProgramFolder(), builtInFeedbackAddress())));
+}
+
+void TForm1::wbDocumentComplete()
+{
+    Label1->setText(kLoaded);
+}
+
+} // namespace velmora

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QFrame;
+class QLabel;
+class QShowEvent;
+class QWebEngineView;
+
+namespace velmora {
+
+// The address web opens: key FeedBack of section "web" in config.ini of
+// `folder`, used unchanged; `defaultAddress` when the file, the section or
+// the key is missing.
+QString feedbackAddress(const QString &folder, const QString &defaultAddress);
+
+// The built-in default feedback address, a setting of the build.
+QString builtInFeedbackAddress();
+
+// Before the engine starts: keeps Chromium from calling home (updates,
+// sync, safe browsing lists, ...). The flags are added to whatever
+// QTWEBENGINE_CHROMIUM_FLAGS already holds.
+void prepareWebEngine();
+
+// The help and feedback window: a status line above the browser.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Reads config.ini of ProgramFolder() when first shown.
+    explicit TForm1(QWidget *parent = nullptr);
+
+    QFrame *Panel1;
+    QLabel *Label1;
+    QWebEngineView *wb;
+
+public slots:
+    void FormShow();
+    void wbDocumentComplete();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool shown_ = false;
+};
+
+} // namespace velmora
