@@ -1,3 +1,4 @@
+#include "control/frmplaymusicnow.h"
 #include "data/dm.h"
 #include "schedule/frmmain.h"
 #include "schedule/frmpctohost.h"
@@ -22,6 +23,8 @@ int main(int argc, char *argv[])
     Tdm1 dm;
     dm1 = &dm;
     dm.DataModuleCreate();
+    TfrmPlayMusicNow playMusicNow(&main);
+    frmPlayMusicNow = &playMusicNow;
     TfrmPcToHost pcToHost(&main);
     frmPcToHost = &pcToHost;
 
@@ -29,6 +32,7 @@ int main(int argc, char *argv[])
     main.showMaximized();
     const int rc = app.exec();
     frmPcToHost = nullptr;
+    frmPlayMusicNow = nullptr;
     dm1 = nullptr;
     frmMain = nullptr;
     return rc;

@@ -80,4 +80,7 @@ private:
     Media *media_;
 };
 
+// The console's one music player, created at start.
+inline TfrmPlayMusicNow *frmPlayMusicNow = nullptr;
+
 } // namespace velmora

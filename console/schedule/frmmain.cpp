@@ -4,6 +4,7 @@
 #include "common/dialogs.h"
 #include "common/progress.h"
 #include "common/state.h"
+#include "control/frmplaymusicnow.h"
 #include "data/dm.h"
 #include "data/ids.h"
 #include "frmpctohost.h"
@@ -495,7 +496,11 @@ void TfrmMain::N7Click() { CheckLogin(); }
 void TfrmMain::N15Click() { CheckLogin(); }
 void TfrmMain::N41Click() { CheckLogin(); }
 void TfrmMain::N8Click() { CheckLogin(); }
-void TfrmMain::N5Click() { CheckLogin(); }
+void TfrmMain::N5Click()
+{
+    if (CheckLogin() && frmPlayMusicNow)
+        frmPlayMusicNow->showPlayer();
+}
 void TfrmMain::N6Click() { CheckLogin(); }
 void TfrmMain::N4Click() { CheckLogin(); }
 

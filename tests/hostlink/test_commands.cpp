@@ -1,6 +1,6 @@
 // The command senders over a real pseudo-terminal: exact bytes, pacing,
 // closed port, two senders at once, and a line that goes away.
-#include "ptyline.h"
+#include "support/ptyline.h"
 
 #include "common/clock.h"
 #include "common/pause.h"

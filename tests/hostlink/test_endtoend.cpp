@@ -6,7 +6,7 @@
 #include "hostlink/mscomm.h"
 #include "support/scripteddialogs.h"
 #include "support/testdb.h"
-#include "ptyline.h"
+#include "support/ptyline.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

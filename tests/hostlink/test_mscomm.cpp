@@ -1,6 +1,6 @@
 // The port class on a real pseudo-terminal: line settings, exclusive use,
 // failures to open, and the receive event.
-#include "ptyline.h"
+#include "support/ptyline.h"
 
 #include "hostlink/mscomm.h"
 

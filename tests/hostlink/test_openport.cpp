@@ -1,5 +1,5 @@
 // Opening the port at start-up from the stored port number.
-#include "ptyline.h"
+#include "support/ptyline.h"
 
 #include "common/pause.h"
 #include "hostlink/hostlink.h"

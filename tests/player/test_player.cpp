@@ -24,9 +24,6 @@
 #include <functional>
 #include <limits>
 
-// Readable failures for Qt texts and lists of them.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 using namespace velmora;
 using velmora::test::ScriptedDialogs;
 using velmora::test::ScriptedMedia;

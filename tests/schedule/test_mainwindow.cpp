@@ -1,6 +1,7 @@
 #include "common/clock.h"
 #include "common/pause.h"
 #include "common/state.h"
+#include "control/frmplaymusicnow.h"
 #include "data/ids.h"
 #include "schedule/frmmain.h"
 #include "support/ptyline.h"
@@ -45,7 +46,7 @@ protected:
         frm_.reset();
         setClock(nullptr);
         setPauser(nullptr);
-        CurrentUser.clear();
+        LogOut();
         RunningExeID.clear();
     }
 
@@ -74,6 +75,7 @@ protected:
     FixedClock clock_{kMonday};
     RecordingPauser pauses_;
     PtyLine line_;
+    EnvGuard com1_{"VELMORA_COM1", line_.slavePath().toLocal8Bit()};
     TestDb db_;
     ScriptedDialogs dialogs_;
     std::unique_ptr<TfrmMain> frm_;
@@ -287,6 +289,47 @@ TEST_F(MainWindow, EveryGatedCommandIsRefusedBeforeLogin)
     EXPECT_EQ(line_.readAll(), QByteArray());
     EXPECT_EQ(ShownExeID, "01");
     EXPECT_EQ(db_.scalar("SELECT group_concat(ID || 状态) FROM 程序设置"), before);
+}
+
+TEST_F(MainWindow, LoginAndLogoutSwitchTheirEntriesAndTheGate)
+{
+    TfrmMain &frm = start();
+    EXPECT_TRUE(frm.N25->isEnabled());
+    EXPECT_TRUE(frm.sbEnter->isEnabled());
+    EXPECT_FALSE(frm.N27->isEnabled());
+    EXPECT_FALSE(frm.sbExit->isEnabled());
+
+    logIn();
+    EXPECT_FALSE(frm.N25->isEnabled());
+    EXPECT_FALSE(frm.sbEnter->isEnabled());
+    EXPECT_TRUE(frm.N27->isEnabled());
+    EXPECT_TRUE(frm.sbExit->isEnabled());
+    frm.N9Click();
+    EXPECT_EQ(dialogs_.texts(), QStringList{"对时完成！"});
+
+    dialogs_.messages.clear();
+    frm.N27Click();
+    EXPECT_EQ(CurrentUser, "");
+    EXPECT_TRUE(frm.N25->isEnabled());
+    EXPECT_FALSE(frm.sbExit->isEnabled());
+    dialogs_.messages.clear();
+    frm.N9Click();
+    EXPECT_EQ(dialogs_.texts(), QStringList{"未登录,请先登录！"});
+}
+
+TEST_F(MainWindow, MusicPlayerOpensWithoutBlockingAfterTheGate)
+{
+    TfrmMain &frm = start();
+    TfrmPlayMusicNow player(&frm);
+    frmPlayMusicNow = &player;
+    frm.N5Click();
+    EXPECT_FALSE(player.isVisible());
+    EXPECT_EQ(dialogs_.texts(), QStringList{"未登录,请先登录！"});
+    logIn();
+    frm.N5Click(); // returns at once: the window is not modal
+    EXPECT_TRUE(player.isVisible());
+    EXPECT_FALSE(player.isModal());
+    frmPlayMusicNow = nullptr;
 }
 
 TEST_F(MainWindow, TimeSyncSendsTheTimeAndSaysSo)

@@ -10,6 +10,7 @@
 #include "support/testdb.h"
 #include "hostlink/hostlink.h"
 #include "hostlink/mscomm.h"
+#include "hostsimmodel.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,7 @@ protected:
 
     RecordingPauser pauses_;
     PtyLine line_;
+    EnvGuard com1_{"VELMORA_COM1", line_.slavePath().toLocal8Bit()};
     TestDb db_;
     TMSComm port_;
     ScriptedDialogs dialogs_;
@@ -243,6 +245,53 @@ TEST_F(Sync, FieldWidthsAreChecked)
         EXPECT_THROW(buildSlotFrame(QString::number(slot)), SlotFrameError) << c.what;
         dm1->ExecADO1("UPDATE 音源设置 SET 地址码 = '05' WHERE ID = '03'");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Sync, TheSimulatedHostAcceptsEveryFrameOfAFullSync)
+{
+    RunningExeID = "02";
+    addSlot(example());
+    addSlot({.program = "02",
+             .name = "午",
+             .start = "12:00",
+             .end = "12:30",
+             .weekdays = {"星期六", "星期日"},
+             .zones = {"128"},
+             .sources = {{"04", "999"}, {"03", "001"}},
+             .routing = {"04", "04", "03", "00", "04"}});
+    addSlot({.program = "08", .name = "空", .weekdays = {}});
+    TfrmPcToHost frm;
+    frm.rbAll->setChecked(true);
+    frm.FormShow();
+    dialogs_.answer(Answer::Ok);
+    frm.SpeedButton1Click();
+
+    hostsim::CommandSplitter splitter;
+    hostsim::HostModel host;
+    const auto commands = splitter.feed(line_.readAll(), 0);
+    ASSERT_EQ(commands.size(), 1 + 16 + 3 + 1);
+    for (const auto &c : commands) {
+        const hostsim::Verdict v = host.apply(c.bytes, 0);
+        EXPECT_TRUE(v.ok) << c.bytes.toStdString() << ": " << v.error.toStdString();
+    }
+    EXPECT_TRUE(splitter.pending().isEmpty());
+    EXPECT_EQ(host.state().running, 2);
+    ASSERT_EQ(host.state().programs.at(1).size(), 1u);
+    EXPECT_EQ(host.state().programs.at(1)[0].weekdays, "12345");
+    ASSERT_EQ(host.state().programs.at(2).size(), 1u);
+    const hostsim::SlotFrame &noon = host.state().programs.at(2)[0];
+    EXPECT_EQ(noon.weekdays, "67");
+    EXPECT_EQ(noon.start, "1200");
+    EXPECT_EQ(noon.outputs[0].type, "2");
+    EXPECT_EQ(noon.outputs[1].type, "0");
+    EXPECT_EQ(noon.outputs[1].item, "999");
+    EXPECT_EQ(noon.outputs[2].address, "05");
+    EXPECT_EQ(noon.zones, QStringList{"128"});
+    EXPECT_EQ(host.state().programs.at(8)[0].weekdays, "");
 }
 
 } // namespace

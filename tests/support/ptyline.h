@@ -1,29 +1,58 @@
 #pragma once
 
+// The host's end of a real pseudo-terminal: the console opens the slave side
+// as a COM port (point VELMORA_COMn at slavePath()), the test reads and
+// writes the master.
+
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+#include <optional>
+#include <vector>
+
 namespace velmora::test {
 
-// The host's end of a serial line: a pseudo-terminal whose slave side the
-// console opens as COM`port` (VELMORA_COMn points at it for the lifetime).
+// Sets an environment variable for a scope and puts the old value back.
+class EnvGuard {
+public:
+    EnvGuard(const char *name, const QByteArray &value);
+    ~EnvGuard();
+    EnvGuard(const EnvGuard &) = delete;
+    EnvGuard &operator=(const EnvGuard &) = delete;
+
+private:
+    QByteArray name_;
+    std::optional<QByteArray> old_;
+};
+
 class PtyLine {
 public:
-    explicit PtyLine(int port = 1);
+    PtyLine();
     ~PtyLine();
     PtyLine(const PtyLine &) = delete;
     PtyLine &operator=(const PtyLine &) = delete;
 
     QString slavePath() const { return slave_; }
-    // Everything written to the line so far that was not read yet.
-    QByteArray readAll();
-    // Sends bytes to the console.
+    int masterFd() const { return master_; }
+
+    // Everything that arrives within `ms` (reading stops early at `until`
+    // carriage returns when that is not 0).
+    QByteArray read(int ms, int untilCarriageReturns = 0);
+    // Each chunk with the moment it arrived.
+    struct Chunk {
+        QByteArray bytes;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::vector<Chunk> readChunks(int ms, int untilCarriageReturns);
+    // What has arrived so far (waits briefly for bytes still in flight).
+    QByteArray readAll() { return read(50); }
     void write(const QByteArray &bytes);
+    // The host goes away.
+    void closeMaster();
 
 private:
     int master_ = -1;
-    int keep_ = -1;
-    int port_;
     QString slave_;
 };
 
