@@ -1,5 +1,7 @@
 #include "data/dm.h"
+#include "schedule/frmdeltimeslice.h"
 #include "schedule/frmmain.h"
+#include "schedule/frmnewexe.h"
 #include "schedule/frmpctohost.h"
 
 #include <QApplication>
@@ -24,10 +26,16 @@ int main(int argc, char *argv[])
     dm.DataModuleCreate();
     TfrmPcToHost pcToHost(&main);
     frmPcToHost = &pcToHost;
+    TfrmNewExe newExe(&main);
+    frmNewExe = &newExe;
+    TfrmDelTimeSlice delTimeSlice(&main);
+    frmDelTimeSlice = &delTimeSlice;
 
     // The first showing runs FormShow: port, time, the running program.
     main.showMaximized();
     const int rc = app.exec();
+    frmDelTimeSlice = nullptr;
+    frmNewExe = nullptr;
     frmPcToHost = nullptr;
     dm1 = nullptr;
     frmMain = nullptr;
