@@ -36,6 +36,9 @@ TfrmDelTimeSlice::TfrmDelTimeSlice(QWidget *parent) : QDialog(parent)
     buttons->addWidget(SpeedButton1);
     buttons->addWidget(SpeedButton2);
     column->addLayout(buttons);
+    // The buttons act on a click only, never on Enter in a field.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
     connect(SpeedButton1, &QPushButton::clicked, this, &TfrmDelTimeSlice::SpeedButton1Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &TfrmDelTimeSlice::SpeedButton2Click);
 }

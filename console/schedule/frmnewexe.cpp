@@ -277,6 +277,9 @@ TfrmNewExe::TfrmNewExe(QWidget *parent) : QDialog(parent)
     buttons->addWidget(SpeedButton5);
     column->addLayout(buttons);
 
+    // The buttons act on a click only, never on Enter in a field.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
     // Every edit of the name by the operator, typed or picked, loads the slot
     // of that name; the editor's own changes of the text are blocked.
     connect(cmbTimeslice, &QComboBox::editTextChanged, this, [this] { guarded([this] { cmbTimesliceChange(); }); });

@@ -1,7 +1,9 @@
 #include "data/ids.h"
 #include "slotfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -365,6 +367,22 @@ TEST_F(SlotEditor, SelectAllBoxesAndTheQuickSourceChoice)
     ed().rgClick(0);
     for (QComboBox *box : ed().cmbinput)
         EXPECT_EQ(box->currentText(), "00");
+}
+
+TEST_F(SlotEditor, EnterInTheNameBoxSavesNothing)
+{
+    TfrmMain &frm = start();
+    ASSERT_TRUE(whileShown(&ed(), [&] { frm.MenuItem1Click(); }, [&] {
+        fill("早操");
+        ed().activateWindow();
+        ed().cmbTimeslice->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(ed().cmbTimeslice->lineEdit(), &press);
+        EXPECT_TRUE(ed().isVisible());
+        EXPECT_TRUE(dialogs_.messages.empty());
+        EXPECT_TRUE(dialogs_.fileRequests.empty());
+    }));
+    EXPECT_EQ(slotCount(), 0);
 }
 
 TEST_F(SlotEditor, AddWithAnExistingNameWritesNothing)
