@@ -1,12 +1,14 @@
+#include "form1.h"
+
 #include <QApplication>
-#include <QDialog>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ostrel"));
-    QDialog form;
-    form.setWindowTitle(QStringLiteral("数据导入与导出"));
+    // The application title; also the caption of the default error box.
+    QApplication::setApplicationName(QStringLiteral("数据导入导出"));
+    velmora::TForm1 form;
+    QApplication::setWindowIcon(form.windowIcon());
     form.show();
     return app.exec();
 }

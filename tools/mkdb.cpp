@@ -1,5 +1,6 @@
-// velmora-mkdb [--port N] FOLDER: makes a new DB.MDB in FOLDER, keyed with the
-// database password setting, holding every table and the delivered rows.
+// velmora-mkdb [--port N] [--demo] FOLDER: makes a new DB.MDB in FOLDER, keyed
+// with the database password setting, holding every table and the delivered
+// rows; --demo adds a small week to program 01 for demonstrations.
 #include "common/programfolder.h"
 #include "common/settings.h"
 #include "data/schema.h"
@@ -7,26 +8,79 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+
+namespace {
+
+using velmora::SqliteDb;
+
+void addSlot(SqliteDb &db, const QString &name, const QString &start, const QString &end, const QStringList &days,
+             const QStringList &zones, const QStringList &powers, const QString &source, const QString &item,
+             const QStringList &outputs)
+{
+    db.exec("INSERT INTO 程序段设置 (段昵称, 程序ID, 开始时间, 结束时间, 是否循环, 状态) VALUES (?, '01', ?, ?, '否', '0')",
+            {name, start, end});
+    const QString id = QString::number(db.lastInsertId());
+    for (const QString &d : days)
+        db.exec("INSERT INTO 程序段星期 (程序段ID, 星期) VALUES (?, ?)", {id, d});
+    for (const QString &z : zones)
+        db.exec("INSERT INTO 程序段分区 (程序段ID, 分区ID) VALUES (?, ?)", {id, z});
+    for (const QString &p : powers)
+        db.exec("INSERT INTO 程序段电源 (程序段ID, 电源ID) VALUES (?, ?)", {id, p});
+    if (!item.isEmpty())
+        db.exec("INSERT INTO 程序段音源 (程序段ID, 音源ID, 节目编号) VALUES (?, ?, ?)", {id, source, item});
+    for (int out = 1; out <= 16; ++out) {
+        const QString o = QStringLiteral("%1").arg(out, 2, 10, QLatin1Char('0'));
+        db.exec("INSERT INTO 程序段通道 (程序段ID, 功放ID, 音源ID) VALUES (?, ?, ?)",
+                {id, o, outputs.contains(o) ? source : QStringLiteral("00")});
+    }
+}
+
+void addDemoWeek(const QString &path)
+{
+    SqliteDb db;
+    db.open(path, velmora::DatabasePassword());
+    db.exec("BEGIN", {});
+    db.exec("UPDATE 音源设置 SET 音源类型 = 'CD机', 地址码 = '01' WHERE ID = '01'", {});
+    db.exec("UPDATE 音源设置 SET 音源类型 = 'MP3机', 地址码 = '02' WHERE ID = '02'", {});
+    db.exec("UPDATE 音源设置 SET 音源类型 = 'PC声卡', 地址码 = '' WHERE ID = '03'", {});
+    const QStringList workdays = {"星期一", "星期二", "星期三", "星期四", "星期五"};
+    const QStringList everyDay = workdays + QStringList{"星期六", "星期日"};
+    addSlot(db, "早操", "08:20", "08:40", workdays, {"001", "002", "003", "004"}, {"001"}, "01", "001", {"01", "02"});
+    addSlot(db, "午间新闻", "12:00", "12:30", everyDay, {"001", "002"}, {"001", "002"}, "02", "012", {"01"});
+    addSlot(db, "眼保健操", "15:00", "15:05", workdays, {"005", "006"}, {}, "01", "003", {"02"});
+    addSlot(db, "晚间音乐", "18:30", "19:00", everyDay, {"001", "002", "003"}, {"001"}, "03", "", {"03"});
+    db.exec("COMMIT", {});
+    db.exec("PRAGMA journal_mode=DELETE", {});
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     int port = 1;
-    if (args.size() >= 2 && args[0] == QLatin1String("--port")) {
+    bool demo = false;
+    while (!args.isEmpty() && args[0].startsWith(QLatin1String("--"))) {
+        if (args[0] == QLatin1String("--demo")) {
+            demo = true;
+            args.removeFirst();
+            continue;
+        }
         bool ok = false;
-        port = args[1].toInt(&ok);
-        if (!ok || port < 1 || port > 4) {
-            std::fprintf(stderr, "velmora-mkdb: the port is a number from 1 to 4\n");
+        port = args.value(1).toInt(&ok);
+        if (args[0] != QLatin1String("--port") || !ok || port < 1 || port > 4) {
+            std::fprintf(stderr, "usage: velmora-mkdb [--port N] [--demo] FOLDER (N is 1 to 4)\n");
             return 2;
         }
         args = args.mid(2);
     }
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: velmora-mkdb [--port N] FOLDER\n");
+        std::fprintf(stderr, "usage: velmora-mkdb [--port N] [--demo] FOLDER\n");
         return 2;
     }
     const QString folder = args[0];
@@ -38,6 +92,14 @@ int main(int argc, char *argv[])
     const QString path = QFileInfo::exists(existing) ? existing : QDir(folder).filePath(QStringLiteral("DB.MDB"));
     try {
         velmora::createDatabase(path, velmora::DatabasePassword(), port);
+        if (demo) {
+            try {
+                addDemoWeek(path);
+            } catch (...) {
+                QFile::remove(path);
+                throw;
+            }
+        }
     } catch (const velmora::DbError &e) {
         std::fprintf(stderr, "velmora-mkdb: %s\n", e.what());
         return 1;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora {
@@ -51,14 +52,26 @@ void Tdm1::open()
     // A shared lock for as long as the connection is open: other consoles may
     // share the file, but the backup tool cannot copy it or over it meanwhile.
     const QByteArray file = path.toUtf8();
-    lockFd_ = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
-    if (lockFd_ < 0)
-        throw DbError(QStringLiteral("Cannot open '%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    if (::flock(lockFd_, LOCK_SH | LOCK_NB) != 0) {
-        const int err = errno;
+    // The backup tool replaces the file by renaming a new one over it; a lock
+    // taken on the old file just after that would guard nothing, so check
+    // that the path still names the locked file and lock the new one if not.
+    for (int attempt = 0;; ++attempt) {
+        lockFd_ = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+        if (lockFd_ < 0)
+            throw DbError(QStringLiteral("Cannot open '%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        if (::flock(lockFd_, LOCK_SH | LOCK_NB) != 0) {
+            const int err = errno;
+            closeConnection();
+            throw DbError(QStringLiteral("The file '%1' is in use by another program: %2")
+                              .arg(path, QString::fromLocal8Bit(std::strerror(err))));
+        }
+        struct stat held {}, named {};
+        if (::fstat(lockFd_, &held) == 0 && ::stat(file.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino)
+            break;
         closeConnection();
-        throw DbError(QStringLiteral("The file '%1' is in use by another program: %2")
-                          .arg(path, QString::fromLocal8Bit(std::strerror(err))));
+        if (attempt == 2)
+            throw DbError(QStringLiteral("The file '%1' is being replaced by another program.").arg(path));
     }
     try {
         db_.open(path, DatabasePassword());

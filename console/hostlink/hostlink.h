@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 namespace velmora {
@@ -41,8 +42,9 @@ void ClearHostProgram(const QString &programId); // F01
 void StopEverything();                        // X
 void SyncTime();                              // T + yymmddhhmmss + weekday (Monday 1 … Sunday 7)
 
-// The text of the "T" command for a moment, without sending it.
-QString timeCommand(const class QDateTime &at);
+// The text of the "T" command for a moment (carriage return included),
+// without sending it.
+QString timeCommand(const QDateTime &at);
 
 // Reads the port number from 运行设置串口 and opens the port; any failure
 // shows "打开串口失败，请在基本设置中重新选择！" and leaves the port closed.

@@ -2,8 +2,12 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 
+#include <mutex>
 #include <stdexcept>
+
+class QSocketNotifier;
 
 namespace velmora {
 
@@ -37,6 +41,25 @@ public:
 signals:
     // On the main thread, when at least one byte is waiting.
     void OnComm();
+
+private:
+    friend void SendText(const QString &text);
+
+    // Writes the whole command when the port is open; false when it is closed.
+    bool outputIfOpen(const QByteArray &bytes);
+    void open();
+    void close();
+    void readWaiting();
+
+    int port_ = 1;
+    int inputLen_ = 0;
+    int commEvent_ = 0;
+    // Bytes taken from the line, waiting for Input (main thread only).
+    QByteArray received_;
+    QSocketNotifier *notifier_ = nullptr;
+    // Guards fd_: the stop worker writes while the main thread owns the port.
+    mutable std::mutex lineMutex_;
+    int fd_ = -1;
 };
 
 } // namespace velmora

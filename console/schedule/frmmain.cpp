@@ -10,6 +10,8 @@
 #include "frmnewexe.h"
 #include "frmpctohost.h"
 #include "hostlink/hostlink.h"
+#include "users/session.h"
+#include "users/usercommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,16 +42,6 @@ const char *const kNoProgramRunning = "当前没有程序在运行...";
 // Stored weekday names by tab (Sunday first) and the lists' object names.
 const std::array<QString, 7> kWeekdays = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
 const std::array<const char *, 7> kListNames = {"lv7", "lv1", "lv2", "lv3", "lv4", "lv5", "lv6"};
-
-// The gate of almost every command: without a login it tells so and the
-// command does nothing else.
-bool CheckLogin()
-{
-    if (!CurrentUser.isEmpty())
-        return true;
-    notice(QStringLiteral("未登录,请先登录！"));
-    return false;
-}
 
 QTableWidget *makeWeekList(QWidget *parent, const char *name, QMenu *popup)
 {
@@ -130,6 +122,14 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     timerEXE->setInterval(1000);
     connect(timerEXE, &QTimer::timeout, this, &TfrmMain::timerEXETimer);
     timerEXE->start();
+
+    users = std::make_unique<UserCommands>(this);
+    connect(&session(), &Session::loginChanged, this, [this](bool in) {
+        N25->setEnabled(!in);
+        sbEnter->setEnabled(!in);
+        N27->setEnabled(in);
+        sbExit->setEnabled(in);
+    });
 
     FormCreate();
 }
@@ -477,9 +477,9 @@ void TfrmMain::lv1Click()
 
 void TfrmMain::timerEXETimer() { lblTime->setText(clock().now().time().toString(QStringLiteral("HH:mm:ss"))); }
 
-void TfrmMain::N25Click() {}
+void TfrmMain::N25Click() { users->N25Click(); }
 
-void TfrmMain::N27Click() {}
+void TfrmMain::N27Click() { users->N27Click(); }
 
 void TfrmMain::N2Click()
 {
@@ -513,8 +513,8 @@ void TfrmMain::N9Click()
 
 void TfrmMain::N11Click() { CheckLogin(); }
 void TfrmMain::N12Click() { CheckLogin(); }
-void TfrmMain::N26Click() { CheckLogin(); }
-void TfrmMain::N37Click() { CheckLogin(); }
+void TfrmMain::N26Click() { users->N26Click(); }
+void TfrmMain::N37Click() { users->N37Click(); }
 void TfrmMain::N28Click() { CheckLogin(); }
 
 void TfrmMain::N011Click(QAction *entry)

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -16,6 +17,8 @@ class QTimer;
 class QToolButton;
 
 namespace velmora {
+
+class UserCommands;
 
 // The console's main window: the week view of one broadcast program, the
 // menus and buttons every command starts from, the clock, the progress bar
@@ -56,6 +59,8 @@ public:
     QProgressBar *pb;
     TMSComm MSComm1;
     QTimer *timerEXE;
+    // Login, logout, users and passwords with their windows.
+    std::unique_ptr<UserCommands> users;
 
 public slots:
     void FormCreate();

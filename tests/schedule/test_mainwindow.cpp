@@ -7,6 +7,7 @@
 #include "support/scripteddialogs.h"
 #include "support/slots.h"
 #include "support/testdb.h"
+#include "users/session.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ protected:
         return *frm_;
     }
 
-    void logIn() { CurrentUser = "管理员", CurrentPower = "管理员"; }
+    void logIn() { LogIn("管理员", "管理员"); }
 
     QStringList rows(int tab)
     {

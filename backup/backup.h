@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+namespace velmora {
+
+// A file could not be opened, locked, read or written. The text names the
+// full path and the system's reason; it is shown in the default error box.
+class CopyError : public std::runtime_error {
+public:
+    explicit CopyError(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+// The copy is not something the console can use; nothing was changed. The
+// text is shown as a notice.
+class CopyRefused : public std::runtime_error {
+public:
+    explicit CopyRefused(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+struct CopySteps {
+    // Looks at the complete copy (a temporary file beside the destination)
+    // before it replaces the destination; throws CopyRefused to stop.
+    std::function<void(const QString &copy)> checkCopy;
+    // Puts the copy in place of the destination; returns 0 or -1 with errno
+    // set, as rename(2). Tests make it fail.
+    std::function<int(const char *from, const char *to)> rename;
+};
+
+// The console's database in Ostrel's own folder, found without regard to
+// letter case.
+QString databasePath();
+
+// The file a user chose, matched without regard to letter case when no file
+// of that exact name exists, so "DB.mdb" names the console's "DB.MDB".
+QString resolveChosenFile(const QString &path);
+
+// Copies the whole source file to the destination. Both files are locked
+// exclusively (flock), so a file the console holds open can be neither read
+// nor replaced. The destination is replaced in one step by a complete,
+// flushed copy: it is always either the old file or the new one, and a
+// failure leaves no temporary file behind. Changes of the source still in a
+// "-wal" beside it are merged into it first; a stale "-wal", "-shm" or
+// "-journal" beside the destination is settled and removed before the
+// replacement. Throws CopyError or CopyRefused.
+void CopyDatabaseFile(const QString &source, const QString &destination, const CopySteps &steps = {});
+
+// Refuses (CopyRefused) a file that does not open with the console's key or
+// lacks any of the console's tables. Any -wal/-shm made while looking is
+// removed again.
+void checkConsoleDatabase(const QString &path);
+
+// Export and import as the window runs them, after the file was chosen.
+void exportDatabase(const QString &destination, const CopySteps &steps = {});
+void importDatabase(const QString &source, CopySteps steps = {});
+
+} // namespace velmora

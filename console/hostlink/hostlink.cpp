@@ -1,0 +1,117 @@
+#include "hostlink.h"
+
+#include "common/clock.h"
+#include "common/dialogs.h"
+#include "common/pause.h"
+#include "data/dm.h"
+#include "mscomm.h"
+
+#include <QDateTime>
+
+#include <atomic>
+#include <mutex>
+
+namespace velmora {
+
+namespace {
+
+std::atomic<TMSComm *> port{nullptr};
+
+// One command at a time: the stop worker and the main thread may send
+// together, and the host must see each command whole.
+std::mutex sendMutex;
+QByteArray TxBuffer;
+
+constexpr int commandPauseMs = 500;
+
+QString command(const QString &letterAndFields) { return letterAndFields + u'\r'; }
+
+} // namespace
+
+void setCommPort(TMSComm *p) { port.store(p); }
+
+TMSComm *commPort() { return port.load(); }
+
+void SendText(const QString &text)
+{
+    {
+        std::lock_guard lock(sendMutex);
+        // One byte per character: commands are ASCII.
+        TxBuffer.resize(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i)
+            TxBuffer[i] = static_cast<char>(text[i].unicode() & 0xFF);
+        if (TMSComm *p = port.load())
+            p->outputIfOpen(TxBuffer);
+    }
+    // The bytes are on the line before the host's pacing pause starts.
+    Pause(commandPauseMs);
+}
+
+void ZoneOn(const QString &zoneId) { SendText(command(u'H' + zoneId)); }
+void ZoneOff(const QString &zoneId) { SendText(command(u'I' + zoneId)); }
+void AllZonesOn() { SendText(command(QStringLiteral("Q"))); }
+void AllZonesOff() { SendText(command(QStringLiteral("Z"))); }
+void AllPowerOn() { SendText(command(QStringLiteral("E"))); }
+void AllPowerOff() { SendText(command(QStringLiteral("N"))); }
+void CallZone(const QString &zoneId) { SendText(command(u'L' + zoneId)); }
+void AllCall() { SendText(command(QStringLiteral("K"))); }
+void EndCall() { SendText(command(QStringLiteral("M"))); }
+void MonitorOn(const QString &monitorId) { SendText(command(u'C' + monitorId)); }
+void MonitorOff(const QString &monitorId) { SendText(command(u'G' + monitorId)); }
+
+void SwitchChannel(const QString &sourceId, const QString &outputId)
+{
+    SendText(command(u'J' + sourceId + outputId));
+}
+
+void SetChannelVolume(const QString &outputId, const QString &volume)
+{
+    SendText(command(u'A' + outputId + volume));
+}
+
+void PlayNow(const QString &outputId, const QString &sourceId, const QString &typeCode,
+             const QString &address, const QString &item)
+{
+    // A source without an address (the PC sound card) has no address field.
+    SendText(command(u'P' + outputId + sourceId + typeCode + address + item));
+}
+
+void SetAlarmMode(const QString &mode) { SendText(command(u'S' + mode)); }
+void RunHostProgram(const QString &programId) { SendText(command(u'D' + programId)); }
+void ClearHostProgram(const QString &programId) { SendText(command(u'F' + programId)); }
+void StopEverything() { SendText(command(QStringLiteral("X"))); }
+
+QString timeCommand(const QDateTime &at)
+{
+    // Weekday digit: Monday 1 ... Sunday 7, as Qt counts them.
+    return command(u'T' + at.toString(QStringLiteral("yyMMddHHmmss"))
+                   + QString::number(at.date().dayOfWeek()));
+}
+
+void SyncTime() { SendText(timeCommand(clock().now())); }
+
+void OpenPort()
+{
+    TMSComm *p = commPort();
+    try {
+        if (!p)
+            throw SerialError("No serial control");
+        if (!dm1)
+            throw SerialError("No database");
+        dm1->OpenADO1("SELECT 串口 FROM 运行设置串口");
+        if (dm1->ADO1.isEmpty())
+            throw SerialError("No serial port set");
+        const long long number = dm1->ADO1.integer(QStringLiteral("串口"));
+        if (number < 1 || number > 4)
+            throw SerialError("No such serial port");
+        p->setPortOpen(false);
+        p->setCommPort(static_cast<int>(number));
+        p->setPortOpen(true);
+    } catch (const std::exception &) {
+        if (p)
+            p->setPortOpen(false);
+        notice(QStringLiteral("打开串口失败，请在基本设置中重新选择！"));
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,245 @@
+#include "mscomm.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+// The line holds 1024 received bytes; more that nobody reads are dropped.
+constexpr int receiveBufferSize = 1024;
+// A write that makes no progress for this long means the line is stuck.
+constexpr int writeStallMs = 2000;
+constexpr int comEvReceive = 2;
+
+QString devicePath(int port)
+{
+    const QByteArray name = "VELMORA_COM" + QByteArray::number(port);
+    const QString configured = qEnvironmentVariable(name.constData());
+    if (!configured.isEmpty())
+        return configured;
+    return QStringLiteral("/dev/ttyS%1").arg(port - 1);
+}
+
+QString systemError(const QString &what, int error)
+{
+    return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+[[noreturn]] void fail(const QString &text) { throw SerialError(text.toStdString()); }
+
+// 9600 baud, 8 data bits, no parity, 1 stop bit, no flow control, raw bytes.
+bool configureLine(int fd)
+{
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0)
+        return false;
+    cfmakeraw(&tio);
+    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    if (cfsetispeed(&tio, B9600) != 0 || cfsetospeed(&tio, B9600) != 0)
+        return false;
+    if (tcsetattr(fd, TCSANOW, &tio) != 0)
+        return false;
+    // Whatever arrived while nobody listened is stale (an old alarm frame
+    // must not fire now).
+    tcflush(fd, TCIOFLUSH);
+    return true;
+}
+
+} // namespace
+
+TMSComm::TMSComm(QObject *parent) : QObject(parent) {}
+
+TMSComm::~TMSComm() { close(); }
+
+void TMSComm::setCommPort(int port)
+{
+    if (PortOpen())
+        fail(QStringLiteral("Port already open"));
+    if (port < 1 || port > 4)
+        fail(QStringLiteral("Invalid port number %1").arg(port));
+    port_ = port;
+}
+
+int TMSComm::CommPort() const { return port_; }
+
+void TMSComm::setPortOpen(bool open)
+{
+    if (open == PortOpen())
+        return;
+    if (open)
+        this->open();
+    else
+        close();
+}
+
+bool TMSComm::PortOpen() const
+{
+    std::lock_guard lock(lineMutex_);
+    return fd_ >= 0;
+}
+
+void TMSComm::setInputLen(int len) { inputLen_ = len < 0 ? 0 : len; }
+
+void TMSComm::open()
+{
+    const QString path = devicePath(port_);
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        fail(systemError(QStringLiteral("Cannot open COM%1 (%2)").arg(port_).arg(path), errno));
+    const auto refuse = [&](const QString &why, int error) {
+        ::close(fd);
+        fail(systemError(QStringLiteral("Cannot open COM%1 (%2): %3").arg(port_).arg(path, why), error));
+    };
+    if (!isatty(fd))
+        refuse(QStringLiteral("not a serial line"), ENOTTY);
+    // Two consoles must never share one line: the lock is held for as long
+    // as the port is open (and dropped by the kernel if we die), the
+    // exclusive mode keeps out programs that do not lock.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        refuse(QStringLiteral("in use"), errno);
+    if (ioctl(fd, TIOCEXCL) != 0)
+        refuse(QStringLiteral("cannot take the line"), errno);
+    if (!configureLine(fd)) {
+        const int error = errno;
+        ioctl(fd, TIOCNXCL);
+        refuse(QStringLiteral("cannot set 9600 8N1"), error);
+    }
+    {
+        std::lock_guard lock(lineMutex_);
+        fd_ = fd;
+    }
+    received_.clear();
+    commEvent_ = 0;
+    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TMSComm::readWaiting);
+}
+
+void TMSComm::close()
+{
+    delete notifier_;
+    notifier_ = nullptr;
+    std::lock_guard lock(lineMutex_);
+    if (fd_ < 0)
+        return;
+    // The exclusive mode outlives our descriptor while another one is open
+    // on the line (the simulator keeps one); give the line back.
+    ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+    fd_ = -1;
+    received_.clear();
+}
+
+void TMSComm::Output(const QByteArray &bytes)
+{
+    if (!outputIfOpen(bytes))
+        fail(QStringLiteral("Port is not open"));
+}
+
+bool TMSComm::outputIfOpen(const QByteArray &bytes)
+{
+    std::lock_guard lock(lineMutex_);
+    if (fd_ < 0)
+        return false;
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd_, data, static_cast<size_t>(left));
+        if (written > 0) {
+            data += written;
+            left -= written;
+            continue;
+        }
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && errno == EAGAIN) {
+            // The line's buffer is full: wait for room and finish the
+            // command, so no other command can start in the middle of it.
+            pollfd p{fd_, POLLOUT, 0};
+            const int ready = ::poll(&p, 1, writeStallMs);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready == 0)
+                fail(QStringLiteral("Write to COM%1 timed out").arg(port_));
+            if (ready < 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+                // Let the next write report what went wrong.
+                if (::write(fd_, data, static_cast<size_t>(left)) < 0 && errno != EAGAIN)
+                    fail(systemError(QStringLiteral("Write to COM%1 failed").arg(port_), errno));
+                fail(QStringLiteral("Write to COM%1 failed: line hung up").arg(port_));
+            }
+            continue;
+        }
+        fail(systemError(QStringLiteral("Write to COM%1 failed").arg(port_), written < 0 ? errno : EIO));
+    }
+    return true;
+}
+
+void TMSComm::readWaiting()
+{
+    int fd;
+    {
+        std::lock_guard lock(lineMutex_);
+        fd = fd_;
+    }
+    if (fd < 0)
+        return;
+    bool arrived = false;
+    char chunk[256];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            const qsizetype room = receiveBufferSize - received_.size();
+            received_.append(chunk, qMin<qsizetype>(room, n));
+            arrived = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            break;
+        // End of file or an error: the other side hung up or the device is
+        // gone. Stop listening (the line stays readable for ever and would
+        // spin); writes report the failure.
+        if (notifier_)
+            notifier_->setEnabled(false);
+        break;
+    }
+    if (arrived && !received_.isEmpty()) {
+        commEvent_ = comEvReceive;
+        emit OnComm();
+    }
+}
+
+int TMSComm::InBufferCount() const { return static_cast<int>(received_.size()); }
+
+int TMSComm::CommEvent() const { return commEvent_; }
+
+QByteArray TMSComm::Input()
+{
+    if (inputLen_ == 0 || inputLen_ >= received_.size()) {
+        QByteArray all;
+        all.swap(received_);
+        return all;
+    }
+    QByteArray head = received_.left(inputLen_);
+    received_.remove(0, inputLen_);
+    return head;
+}
+
+} // namespace velmora

@@ -1,0 +1,131 @@
+#include "frmenter.h"
+
+#include "password.h"
+#include "session.h"
+
+#include "common/dialogs.h"
+#include "data/dm.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+TfrmEnter::TfrmEnter(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("frmEnter"));
+    setWindowTitle(QString());
+    setModal(true);
+
+    auto *title = new QLabel(QStringLiteral("登录系统"), this);
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() * 2);
+    big.setBold(true);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+
+    cmbyhm = new QComboBox(this);
+    cmbyhm->setObjectName(QStringLiteral("cmbyhm"));
+    cmbyhm->setEditable(false);
+    edtmm = new QLineEdit(this);
+    edtmm->setObjectName(QStringLiteral("edtmm"));
+    edtmm->setEchoMode(QLineEdit::Password);
+    bbtnqr = new QPushButton(QStringLiteral("进入"), this);
+    bbtnqr->setObjectName(QStringLiteral("bbtnqr"));
+    bbtnqr->setDefault(true);
+    bbtnqx = new QPushButton(QStringLiteral("取消"), this);
+    bbtnqx->setObjectName(QStringLiteral("bbtnqx"));
+    bbtnqx->setAutoDefault(false);
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("用户"), this), 0, 0);
+    fields->addWidget(cmbyhm, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("密码"), this), 1, 0);
+    fields->addWidget(edtmm, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bbtnqr);
+    buttons->addWidget(bbtnqx);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+
+    connect(bbtnqr, &QPushButton::clicked, this, &TfrmEnter::bbtnqrClick);
+    connect(bbtnqx, &QPushButton::clicked, this, &TfrmEnter::bbtnqxClick);
+}
+
+void TfrmEnter::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmEnter::closeEvent(QCloseEvent *event)
+{
+    // Alt+F4 and the window manager's close button do nothing.
+    if (closing_)
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}
+
+void TfrmEnter::finish(int result)
+{
+    closing_ = true;
+    done(result);
+    closing_ = false;
+}
+
+void TfrmEnter::FormShow()
+{
+    guarded([&] {
+        edtmm->clear();
+        cmbyhm->clear();
+        dm1->OpenADO1("SELECT 姓名 FROM 用户设置", {});
+        for (; !dm1->ADO1.eof(); dm1->ADO1.next())
+            cmbyhm->addItem(dm1->ADO1.str(QStringLiteral("姓名")));
+        dm1->ADO1.close();
+        cmbyhm->setCurrentIndex(cmbyhm->count() > 0 ? 0 : -1);
+    });
+}
+
+void TfrmEnter::bbtnqrClick()
+{
+    guarded([&] {
+        const QString name = cmbyhm->currentIndex() >= 0 ? cmbyhm->currentText() : QString();
+        // A row removed since the list was filled (or a nameless legacy row)
+        // must not read as "no password".
+        dm1->OpenADO1("SELECT ID, 密码, 操作权限 FROM 用户设置 WHERE 姓名 = ?", {name});
+        if (name.isEmpty() || dm1->ADO1.isEmpty()) {
+            dm1->ADO1.close();
+            notice(QStringLiteral("用户名错误！"));
+            return;
+        }
+        const long long id = dm1->ADO1.integer(QStringLiteral("ID"));
+        const QString stored = dm1->ADO1.str(QStringLiteral("密码"));
+        const QString power = dm1->ADO1.str(QStringLiteral("操作权限"));
+        dm1->ADO1.close();
+
+        const QString typed = edtmm->text();
+        if (!VerifyPassword(typed, stored)) {
+            notice(QStringLiteral("密码错误！"));
+            return;
+        }
+        if (passwordForm(stored) == PasswordForm::ClearText)
+            dm1->ExecADO1("UPDATE 用户设置 SET 密码 = ? WHERE ID = ?", {HashPassword(typed), id});
+        edtmm->clear();
+        LogIn(name, power);
+        finish(QDialog::Accepted);
+    });
+}
+
+void TfrmEnter::bbtnqxClick() { finish(QDialog::Rejected); }
+
+} // namespace velmora

@@ -1,0 +1,192 @@
+#include "frmusermanage.h"
+
+#include "password.h"
+
+#include "common/dialogs.h"
+#include "data/dm.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+const QString kAdministrator = QStringLiteral("管理员");
+
+// Names are never empty and never shared; `exceptId` is the row being
+// modified (0 when adding). Returns false after telling the operator why.
+bool nameAcceptable(const QString &name, long long exceptId)
+{
+    if (name.isEmpty()) {
+        notice(QStringLiteral("用户名不能为空！"));
+        return false;
+    }
+    dm1->OpenADO1("SELECT count(*) AS n FROM 用户设置 WHERE 姓名 = ? AND ID <> ?", {name, exceptId});
+    const bool taken = dm1->ADO1.integer(QStringLiteral("n")) > 0;
+    dm1->ADO1.close();
+    if (taken) {
+        notice(QStringLiteral("用户名已存在,请使用其它用户名！"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TfrmUserManage::TfrmUserManage(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmUserManage"));
+    setWindowTitle(QStringLiteral("用户管理"));
+    setModal(true);
+
+    lvUser = new QTreeWidget(this);
+    lvUser->setObjectName(QStringLiteral("lvUser"));
+    lvUser->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("姓名"), QStringLiteral("操作权限")});
+    lvUser->setRootIsDecorated(false);
+    lvUser->setItemsExpandable(false);
+    lvUser->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvUser->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvUser->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvUser->setSortingEnabled(false);
+    // Grid lines between cells.
+    lvUser->setStyleSheet(QStringLiteral(
+        "QTreeWidget::item { border-right: 1px solid #d4d4d4; border-bottom: 1px solid #d4d4d4; }"));
+
+    edtName = new QLineEdit(this);
+    edtName->setObjectName(QStringLiteral("edtName"));
+    edtPassword = new QLineEdit(this);
+    edtPassword->setObjectName(QStringLiteral("edtPassword"));
+    edtPassword->setEchoMode(QLineEdit::Password);
+    cmbPower = new QComboBox(this);
+    cmbPower->setObjectName(QStringLiteral("cmbPower"));
+    cmbPower->setEditable(false);
+    cmbPower->addItems({kAdministrator, QStringLiteral("操作员")});
+    cmbPower->setCurrentIndex(1);
+
+    sbAdd = new QPushButton(QStringLiteral("新增"), this);
+    sbAdd->setObjectName(QStringLiteral("sbAdd"));
+    sbMod = new QPushButton(QStringLiteral("修改"), this);
+    sbMod->setObjectName(QStringLiteral("sbMod"));
+    sbDel = new QPushButton(QStringLiteral("删除"), this);
+    sbDel->setObjectName(QStringLiteral("sbDel"));
+    SpeedButton1 = new QPushButton(QStringLiteral("完成"), this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    for (QPushButton *b : {sbAdd, sbMod, sbDel, SpeedButton1})
+        b->setAutoDefault(false);
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("姓名"), this), 0, 0);
+    fields->addWidget(edtName, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("密码"), this), 1, 0);
+    fields->addWidget(edtPassword, 1, 1);
+    fields->addWidget(new QLabel(QStringLiteral("操作权限"), this), 2, 0);
+    fields->addWidget(cmbPower, 2, 1);
+    auto *buttons = new QGridLayout;
+    buttons->addWidget(sbAdd, 0, 0);
+    buttons->addWidget(sbMod, 0, 1);
+    buttons->addWidget(sbDel, 1, 0);
+    buttons->addWidget(SpeedButton1, 1, 1);
+    auto *right = new QVBoxLayout;
+    right->addLayout(fields);
+    right->addStretch();
+    right->addLayout(buttons);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(lvUser, 1);
+    layout->addLayout(right);
+
+    // Keyboard moves of the selection update the edits and "修改" too, so an
+    // administrator line can never be reached with "修改" still enabled.
+    connect(lvUser, &QTreeWidget::itemSelectionChanged, this, &TfrmUserManage::lvUserClick);
+    connect(sbAdd, &QPushButton::clicked, this, &TfrmUserManage::sbAddClick);
+    connect(sbMod, &QPushButton::clicked, this, &TfrmUserManage::sbModClick);
+    connect(sbDel, &QPushButton::clicked, this, &TfrmUserManage::sbDelClick);
+    connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TfrmUserManage::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+QTreeWidgetItem *TfrmUserManage::selectedLine() const
+{
+    const QList<QTreeWidgetItem *> lines = lvUser->selectedItems();
+    return lines.isEmpty() ? nullptr : lines.front();
+}
+
+void TfrmUserManage::FormShow()
+{
+    guarded([&] {
+        lvUser->clear();
+        dm1->OpenADO1("SELECT ID, 姓名, 操作权限 FROM 用户设置", {});
+        for (; !dm1->ADO1.eof(); dm1->ADO1.next())
+            new QTreeWidgetItem(lvUser, {dm1->ADO1.str(QStringLiteral("ID")), dm1->ADO1.str(QStringLiteral("姓名")),
+                                         dm1->ADO1.str(QStringLiteral("操作权限"))});
+        dm1->ADO1.close();
+    });
+}
+
+void TfrmUserManage::lvUserClick()
+{
+    const QTreeWidgetItem *line = selectedLine();
+    if (!line)
+        return;
+    const QString power = line->text(2);
+    sbMod->setEnabled(power != kAdministrator);
+    edtName->setText(line->text(1));
+    edtPassword->clear();
+    cmbPower->setCurrentIndex(cmbPower->findText(power, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void TfrmUserManage::sbAddClick()
+{
+    guarded([&] {
+        const QString name = edtName->text();
+        if (!nameAcceptable(name, 0))
+            return;
+        dm1->ExecADO1("INSERT INTO 用户设置 (姓名, 密码, 操作权限) VALUES (?, ?, ?)",
+                      {name, HashPassword(edtPassword->text()), cmbPower->currentText()});
+        FormShow();
+    });
+}
+
+void TfrmUserManage::sbModClick()
+{
+    guarded([&] {
+        const QTreeWidgetItem *line = selectedLine();
+        if (!line)
+            return;
+        const long long id = line->text(0).toLongLong();
+        const QString name = edtName->text();
+        if (!nameAcceptable(name, id))
+            return;
+        const QString password = edtPassword->text();
+        if (password.isEmpty())
+            dm1->ExecADO1("UPDATE 用户设置 SET 姓名 = ?, 操作权限 = ? WHERE ID = ?",
+                          {name, cmbPower->currentText(), id});
+        else
+            dm1->ExecADO1("UPDATE 用户设置 SET 姓名 = ?, 操作权限 = ?, 密码 = ? WHERE ID = ?",
+                          {name, cmbPower->currentText(), HashPassword(password), id});
+        FormShow();
+    });
+}
+
+void TfrmUserManage::sbDelClick()
+{
+    guarded([&] {
+        const QTreeWidgetItem *line = selectedLine();
+        if (!line)
+            return;
+        dm1->ExecADO1("DELETE FROM 用户设置 WHERE ID = ?", {line->text(0).toLongLong()});
+        FormShow();
+    });
+}
+
+} // namespace velmora

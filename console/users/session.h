@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace velmora {
+
+// Tells the main window when somebody logs in or out, so it can switch its
+// login entries (N25, sbEnter) and logout entries (N27, sbExit).
+class Session : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    bool loggedIn() const;
+
+signals:
+    void loginChanged(bool loggedIn);
+};
+
+// The one session notifier of the console.
+Session &session();
+
+// The only writers of CurrentUser and CurrentPower.
+void LogIn(const QString &user, const QString &power);
+void LogOut();
+
+// The login gate of every gated command: without a login it shows
+// "未登录,请先登录！" and returns false.
+bool CheckLogin();
+
+} // namespace velmora

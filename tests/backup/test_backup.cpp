@@ -1,0 +1,483 @@
+#include "backup.h"
+#include "form1.h"
+
+#include "common/programfolder.h"
+#include "common/settings.h"
+#include "data/dm.h"
+#include "data/schema.h"
+#include "data/sqlite.h"
+#include "support/scripteddialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <functional>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Readable failure output.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace velmora;
+using velmora::test::ScriptedDialogs;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+unsigned mode(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 0777;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A console database whose zone 001 is called `marker`, so copies can be
+// told apart by what they hold and not only by their bytes.
+void makeDatabase(const QString &path, const QString &marker, const QString &key = DatabasePassword())
+{
+    createDatabase(path, key, 1);
+    SqliteDb db;
+    db.open(path, key);
+    db.exec("UPDATE 分区设置 SET 分区名称 = ? WHERE ID = '001'", {marker});
+}
+
+// What the console's data module reads from the database in `folder`.
+QString markerSeenByConsole(const QString &folder)
+{
+    ScriptedDialogs quiet;
+    Tdm1 dm(folder);
+    dm.DataModuleCreate();
+    if (!dm.connected())
+        return QStringLiteral("<not opened: %1>").arg(quiet.texts().join(u' '));
+    dm.OpenADO1("PRAGMA integrity_check");
+    const QString integrity = dm.ADO1.str("integrity_check");
+    if (integrity != QLatin1String("ok"))
+        return QStringLiteral("<corrupt: %1>").arg(integrity);
+    dm.OpenADO1("SELECT 分区名称 FROM 分区设置 WHERE ID = ?", {"001"});
+    return dm.ADO1.str("分区名称");
+}
+
+// Leaves in `folder` what a console killed right after committing `marker`
+// leaves: DB.MDB without the change and a DB.MDB-wal (and -shm) holding it.
+void makeCrashImage(const QString &folder, const QString &marker)
+{
+    QTemporaryDir live;
+    const QString path = live.path() + "/DB.MDB";
+    makeDatabase(path, QStringLiteral("before the crash"));
+    SqliteDb db;
+    db.open(path, DatabasePassword());
+    db.exec("UPDATE 分区设置 SET 分区名称 = ? WHERE ID = '001'", {marker});
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        const QString to = folder + "DB.MDB" + suffix;
+        QFile::remove(to);
+        ASSERT_TRUE(QFile::copy(path + suffix, to)) << suffix;
+    }
+    ASSERT_GT(QFileInfo(folder + "DB.MDB-wal").size(), 0);
+}
+
+class Backup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.isValid() && elsewhere.isValid());
+        makeDatabase(db(), QStringLiteral("现用"));
+        setProgramFolder(program.path());
+    }
+    void TearDown() override { setProgramFolder({}); }
+
+    QString folder() const { return program.path() + "/"; }
+    QString db() const { return folder() + "DB.MDB"; }
+    QString other(const QString &name) const { return elsewhere.path() + "/" + name; }
+
+    // A good backup with its own marker, chosen from another folder.
+    QString backup(const QString &marker = QStringLiteral("备份"))
+    {
+        const QString path = other("backup.mdb");
+        makeDatabase(path, marker);
+        return path;
+    }
+
+    QTemporaryDir program;
+    QTemporaryDir elsewhere;
+};
+
+// Holds the database as a running console does, in one of two ways.
+struct Holder {
+    const char *name;
+    std::function<std::function<void()>(const QString &folder)> hold;
+};
+
+const Holder consoleInThisProcess{"data module", [](const QString &folder) -> std::function<void()> {
+                                      auto dm = std::make_shared<Tdm1>(folder);
+                                      dm->DataModuleCreate();
+                                      EXPECT_TRUE(dm->connected());
+                                      return [dm]() mutable { dm.reset(); };
+                                  }};
+
+const Holder consoleInAnotherProcess{
+    "other process", [](const QString &folder) -> std::function<void()> {
+        auto p = std::make_shared<QProcess>();
+        p->start("flock", {"-s", folder + "DB.MDB", "sh", "-c", "echo locked; exec sleep 30"});
+        EXPECT_TRUE(p->waitForReadyRead(10000)) << "flock did not take the lock";
+        return [p] {
+            p->kill();
+            p->waitForFinished();
+        };
+    }};
+
+} // namespace
+
+TEST_F(Backup, ExportToANameWithoutExtensionMakesAnExactCopyWithMdbAdded)
+{
+    ScriptedDialogs dialogs;
+    TForm1 form;
+    dialogs.chooseNext({other("周一备份")});
+    form.Button1Click();
+
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    const FileRequest &r = dialogs.fileRequests[0];
+    EXPECT_EQ(r.title, "备份到哪里?");
+    EXPECT_EQ(r.kind, FileRequest::Kind::Open);
+    EXPECT_FALSE(r.mustExist);
+    EXPECT_EQ(r.filter, "数据库|*.mdb|所有文件|*.*");
+    EXPECT_EQ(r.defaultExt, "mdb");
+
+    EXPECT_EQ(entries(elsewhere.path()), QStringList{"周一备份.mdb"});
+    EXPECT_EQ(readAll(other("周一备份.mdb")), readAll(db()));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "提示");
+    EXPECT_EQ(dialogs.messages[0].text, "导出成功！");
+    EXPECT_EQ(dialogs.messages[0].icon, Icon::Information);
+    // A new file gets the usual permissions, not those of a private temp file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(mode(other("周一备份.mdb")), 0666 & ~mask);
+}
+
+TEST_F(Backup, ExportOverALongerFileReplacesItCompletelyAndKeepsItsPermissions)
+{
+    const QString target = other("old.mdb");
+    writeFile(target, QByteArray(static_cast<int>(QFileInfo(db()).size()) * 3 + 17, 'x'));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+
+    ScriptedDialogs dialogs;
+    exportDatabase(target);
+    EXPECT_EQ(readAll(target), readAll(db()));
+    EXPECT_EQ(mode(target), 0640u);
+    EXPECT_EQ(entries(elsewhere.path()), QStringList{"old.mdb"});
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(Backup, CancellingTheDialogDoesNothing)
+{
+    for (auto button : {&TForm1::Button1Click, &TForm1::Button2Click}) {
+        ScriptedDialogs dialogs;
+        TForm1 form;
+        const QByteArray before = readAll(db());
+        (form.*button)();
+        ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_EQ(entries(folder()), QStringList{"DB.MDB"});
+        EXPECT_EQ(readAll(db()), before);
+    }
+}
+
+TEST_F(Backup, ImportReplacesTheDatabaseAndTheConsoleOpensIt)
+{
+    const QString chosen = backup(QStringLiteral("恢复的"));
+    const QByteArray chosenBytes = readAll(chosen);
+    ScriptedDialogs dialogs;
+    TForm1 form;
+    dialogs.chooseNext({chosen});
+    form.Button2Click();
+
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].title, "从哪里恢复?");
+    ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(dialogs.messages[0].text, "导入成功！");
+    EXPECT_EQ(dialogs.messages[0].caption, "提示");
+    EXPECT_EQ(dialogs.messages[0].icon, Icon::Information);
+    EXPECT_EQ(readAll(db()), chosenBytes);
+    EXPECT_EQ(readAll(chosen), chosenBytes);
+    EXPECT_EQ(entries(folder()), QStringList{"DB.MDB"});
+    EXPECT_EQ(entries(elsewhere.path()), QStringList{"backup.mdb"});
+    EXPECT_EQ(markerSeenByConsole(folder()), "恢复的");
+}
+
+TEST_F(Backup, NothingIsCopiedWhileTheConsoleHoldsTheDatabase)
+{
+    const QString chosen = backup();
+    for (const Holder *holder : {&consoleInThisProcess, &consoleInAnotherProcess}) {
+        for (const bool import : {true, false}) {
+            SCOPED_TRACE(std::string(holder->name) + (import ? " import" : " export"));
+            const QByteArray before = readAll(db());
+            const QByteArray chosenBefore = readAll(chosen);
+            const QString target = other("新备份.mdb");
+            const auto release = holder->hold(folder());
+            {
+                ScriptedDialogs dialogs;
+                TForm1 form;
+                dialogs.chooseNext({import ? chosen : target});
+                import ? form.Button2Click() : form.Button1Click();
+                ASSERT_EQ(dialogs.messages.size(), 1u);
+                EXPECT_EQ(dialogs.messages[0].icon, Icon::Critical);
+                EXPECT_TRUE(dialogs.messages[0].text.contains(db())) << dialogs.messages[0].text.toStdString();
+                EXPECT_TRUE(dialogs.messages[0].text.contains("in use")) << dialogs.messages[0].text.toStdString();
+            }
+            release();
+            EXPECT_EQ(readAll(db()), before);
+            EXPECT_EQ(readAll(chosen), chosenBefore);
+            EXPECT_FALSE(QFileInfo::exists(target));
+            EXPECT_EQ(entries(folder()), QStringList{"DB.MDB"});
+            EXPECT_EQ(entries(elsewhere.path()), QStringList{"backup.mdb"});
+        }
+    }
+}
+
+TEST_F(Backup, TheDatabaseItselfCannotBeChosen)
+{
+    ASSERT_EQ(::link(QFile::encodeName(db()).constData(), QFile::encodeName(other("hard.mdb")).constData()), 0);
+    ASSERT_TRUE(QFile::link(db(), other("soft.mdb")));
+    struct Case {
+        const char *name;
+        bool import;
+        QString chosen;
+        QString named; // the file the error box names
+    };
+    const Case cases[] = {
+        {"export to DB.mdb", false, folder() + "DB.mdb", db()},
+        {"export to DB (extension added)", false, folder() + "DB", db()},
+        {"export to DB.MDB", false, db(), db()},
+        {"import from DB.mdb", true, folder() + "DB.mdb", db()},
+        {"import from a hard link", true, other("hard.mdb"), db()},
+        {"export to a hard link", false, other("hard.mdb"), other("hard.mdb")},
+        {"import from a symbolic link", true, other("soft.mdb"), db()},
+        {"export to a symbolic link", false, other("soft.mdb"), db()},
+    };
+    const QByteArray before = readAll(db());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDialogs dialogs;
+        TForm1 form;
+        dialogs.chooseNext({c.chosen});
+        c.import ? form.Button2Click() : form.Button1Click();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].icon, Icon::Critical) << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.contains("\"" + c.named + "\""))
+            << dialogs.messages[0].text.toStdString();
+        EXPECT_EQ(readAll(db()), before);
+        EXPECT_EQ(entries(folder()), QStringList{"DB.MDB"});
+        EXPECT_EQ(entries(elsewhere.path()), QStringList({"hard.mdb", "soft.mdb"}));
+        EXPECT_TRUE(QFileInfo(other("soft.mdb")).isSymLink());
+    }
+}
+
+TEST_F(Backup, ImportRefusesWhatIsNotTheConsolesDatabase)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &path)> make;
+    };
+    const Case cases[] = {
+        {"text file", [](const QString &p) { writeFile(p, "这不是数据库\n"); }},
+        {"empty file", [](const QString &p) { writeFile(p, {}); }},
+        {"another key", [](const QString &p) { makeDatabase(p, "x", QStringLiteral("另一个密码")); }},
+        {"keyed, other tables",
+         [](const QString &p) {
+             SqliteDb d;
+             d.open(p, DatabasePassword(), true);
+             d.exec("CREATE TABLE 账目 (ID TEXT, 金额 TEXT)", {});
+         }},
+        {"one table missing",
+         [](const QString &p) {
+             makeDatabase(p, "x");
+             SqliteDb d;
+             d.open(p, DatabasePassword());
+             d.exec("DROP TABLE 运行设置定时关机", {});
+         }},
+    };
+    const QByteArray before = readAll(db());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir from;
+        const QString chosen = from.path() + "/chosen.mdb";
+        c.make(chosen);
+        const QStringList around = entries(from.path());
+        const QByteArray chosenBytes = readAll(chosen);
+
+        ScriptedDialogs dialogs;
+        TForm1 form;
+        dialogs.chooseNext({chosen});
+        form.Button2Click();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].caption, "提示");
+        EXPECT_EQ(dialogs.messages[0].icon, Icon::Information);
+        EXPECT_TRUE(dialogs.messages[0].text.contains("不能导入")) << dialogs.messages[0].text.toStdString();
+        EXPECT_EQ(readAll(db()), before);
+        EXPECT_EQ(entries(folder()), QStringList{"DB.MDB"});
+        EXPECT_EQ(entries(from.path()), around);
+        EXPECT_EQ(readAll(chosen), chosenBytes);
+    }
+    EXPECT_EQ(markerSeenByConsole(folder()), "现用");
+}
+
+TEST_F(Backup, AFailedReplacementLeavesTheOldFileAndNoTemporaryFile)
+{
+    const QString chosen = backup();
+    const QString target = other("old.mdb");
+    writeFile(target, "an older backup");
+    struct Case {
+        const char *name;
+        std::function<void(const CopySteps &)> run;
+        QString source, destination;
+    };
+    const Case cases[] = {
+        {"import", [&](const CopySteps &s) { importDatabase(chosen, s); }, chosen, db()},
+        {"export", [&](const CopySteps &s) { exportDatabase(target, s); }, db(), target},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray sourceBytes = readAll(c.source);
+        const QByteArray before = readAll(c.destination);
+        const QStringList folderBefore = entries(folder());
+        const QStringList elsewhereBefore = entries(elsewhere.path());
+        QByteArray copyAtRename;
+        QString copyFolder;
+        CopySteps steps;
+        steps.rename = [&](const char *from, const char *) {
+            copyAtRename = readAll(QFile::decodeName(from));
+            copyFolder = QFileInfo(QFile::decodeName(from)).absolutePath();
+            errno = EIO;
+            return -1;
+        };
+        try {
+            c.run(steps);
+            ADD_FAILURE() << "the failed rename was reported as success";
+        } catch (const CopyError &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.destination)) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLocal8Bit(strerror(EIO)))) << e.what();
+        }
+        // The copy was complete and beside the destination before anything
+        // was to be replaced.
+        EXPECT_EQ(copyAtRename, sourceBytes);
+        EXPECT_EQ(copyFolder, QFileInfo(c.destination).absolutePath());
+        EXPECT_EQ(readAll(c.destination), before);
+        EXPECT_EQ(entries(folder()), folderBefore);
+        EXPECT_EQ(entries(elsewhere.path()), elsewhereBefore);
+    }
+    EXPECT_EQ(markerSeenByConsole(folder()), "现用");
+}
+
+TEST_F(Backup, AConsoleStartingDuringAnImportIsKeptOut)
+{
+    auto consoleStarts = [&] {
+        ScriptedDialogs quiet;
+        Tdm1 dm(folder());
+        dm.DataModuleCreate();
+        return dm.connected();
+    };
+    bool whileCopying = true, justAfterTheSwap = true;
+    CopySteps steps;
+    steps.checkCopy = [&](const QString &copy) {
+        checkConsoleDatabase(copy);
+        whileCopying = consoleStarts();
+    };
+    steps.rename = [&](const char *from, const char *to) {
+        const int rc = ::rename(from, to);
+        justAfterTheSwap = consoleStarts();
+        return rc;
+    };
+    importDatabase(backup(QStringLiteral("恢复的")), steps);
+    EXPECT_FALSE(whileCopying);
+    EXPECT_FALSE(justAfterTheSwap);
+    EXPECT_EQ(markerSeenByConsole(folder()), "恢复的");
+}
+
+TEST_F(Backup, ExportTakesInChangesStillInTheWal)
+{
+    makeCrashImage(folder(), QStringLiteral("崩溃前提交"));
+    ScriptedDialogs dialogs;
+    exportDatabase(other("b.mdb"));
+    EXPECT_TRUE(dialogs.messages.empty());
+    // The backup alone, without any -wal, holds the change.
+    QTemporaryDir check;
+    ASSERT_TRUE(QFile::copy(other("b.mdb"), check.path() + "/DB.MDB"));
+    EXPECT_EQ(markerSeenByConsole(check.path() + "/"), "崩溃前提交");
+    EXPECT_EQ(markerSeenByConsole(folder()), "崩溃前提交");
+}
+
+TEST_F(Backup, ExportRefusesAWalItCannotMerge)
+{
+    makeCrashImage(folder(), QStringLiteral("崩溃前提交"));
+    qputenv("VELMORA_DB_PASSWORD", "不是这个密码");
+    try {
+        exportDatabase(other("b.mdb"));
+        ADD_FAILURE() << "exported without the changes in the -wal";
+    } catch (const CopyError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(db() + "-wal")) << e.what();
+    }
+    qunsetenv("VELMORA_DB_PASSWORD");
+    EXPECT_EQ(entries(elsewhere.path()), QStringList{});
+    // Nothing committed was lost on the way.
+    EXPECT_EQ(markerSeenByConsole(folder()), "崩溃前提交");
+}
+
+TEST_F(Backup, ImportLeavesNoStaleWalForTheNewDatabase)
+{
+    makeCrashImage(folder(), QStringLiteral("旧库的提交"));
+    const QString chosen = backup(QStringLiteral("恢复的"));
+    ScriptedDialogs dialogs;
+    importDatabase(chosen);
+    EXPECT_EQ(readAll(db()), readAll(chosen));
+    EXPECT_EQ(entries(folder()), QStringList{"DB.MDB"});
+    EXPECT_EQ(markerSeenByConsole(folder()), "恢复的");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(Backup, AFailedImportKeepsTheOldDatabasesWalChanges)
+{
+    makeCrashImage(folder(), QStringLiteral("旧库的提交"));
+    CopySteps steps;
+    steps.rename = [](const char *, const char *) {
+        errno = ENOSPC;
+        return -1;
+    };
+    EXPECT_THROW(importDatabase(backup(), steps), CopyError);
+    EXPECT_EQ(markerSeenByConsole(folder()), "旧库的提交");
+}
+
+TEST(BackupWindow, CarriesItsOwnIcon)
+{
+    // The icon lives in the library's resources; a lost resource shows here.
+    TForm1 form;
+    EXPECT_FALSE(form.windowIcon().isNull());
+    EXPECT_FALSE(form.windowIcon().pixmap(32).isNull());
+}
