@@ -610,6 +610,7 @@ TEST_F(SlotEditor, SyncAfterClosingSendsTheShownProgram)
         dialogs_.answer(Answer::Ok);     // add
         dialogs_.answer(Answer::Cancel); // no more: closes
         dialogs_.answer(Answer::Ok);     // sync
+        ed().sbSaveClick();
     }));
     EXPECT_EQ(dialogs_.texts(), QStringList({"确实要新增吗？", "新增完成,继续新增吗？", "程序被更新，是否立即同步到主机？",
                                              "同步可能需要较长时间，请耐心等待！", "同步01程序到主机成功！"}));
