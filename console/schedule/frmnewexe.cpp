@@ -28,6 +28,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -57,9 +59,9 @@ bool validRouting(const QString &input) { return isAsciiDigits(input, 2) && inpu
 QLabel *label(QWidget *parent, const char *name, const QString &text)
 {
     auto *l = new QLabel(text, parent);
+    l->setWordWrap(name != nullptr);
     if (name)
         l->setObjectName(QString::fromLatin1(name));
-    l->setWordWrap(true);
     return l;
 }
 
@@ -70,14 +72,34 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     return b;
 }
 
-QListWidget *checkList(QWidget *parent, const char *name, int columnWidth)
+// A check list laid out in a fixed number of columns, whatever its width.
+class ColumnList : public QListWidget {
+public:
+    ColumnList(QWidget *parent, int columns) : QListWidget(parent), columns_(columns) {}
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QListWidget::resizeEvent(event);
+        setGridSize(QSize(std::max(1, viewport()->width() / columns_), fontMetrics().height() + 6));
+    }
+
+private:
+    int columns_;
+};
+
+QListWidget *checkList(QWidget *parent, const char *name, int columns)
 {
-    auto *list = new QListWidget(parent);
+    auto *list = new ColumnList(parent, columns);
     list->setObjectName(QString::fromLatin1(name));
     list->setFlow(QListView::LeftToRight);
     list->setWrapping(true);
     list->setResizeMode(QListView::Adjust);
-    list->setGridSize(QSize(columnWidth, 20));
+    list->setUniformItemSizes(true);
+    list->setTextElideMode(Qt::ElideRight);
+    // A fixed scroll bar keeps the width the columns are measured on.
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     return list;
 }
@@ -127,8 +149,9 @@ TfrmNewExe::TfrmNewExe(QWidget *parent) : QDialog(parent)
     column->addLayout(head);
 
     auto *weekRow = new QHBoxLayout;
-    clbWeek = checkList(this, "clbWeek", 70);
+    clbWeek = checkList(this, "clbWeek", 7);
     clbWeek->setWrapping(false);
+    clbWeek->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     clbWeek->setFixedHeight(28);
     fillCheckList(clbWeek, kWeek);
     cbAll = new QCheckBox(QStringLiteral("全选/全不选"), this);
@@ -214,6 +237,7 @@ TfrmNewExe::TfrmNewExe(QWidget *parent) : QDialog(parent)
     auto *routingColumn = new QVBoxLayout(routing);
     auto *routingRow = new QHBoxLayout;
     auto *outputs = new QGridLayout;
+    outputs->setHorizontalSpacing(4);
     QStringList inputs;
     for (int n = 0; n <= 16; ++n)
         inputs << Id2(n);
@@ -234,6 +258,7 @@ TfrmNewExe::TfrmNewExe(QWidget *parent) : QDialog(parent)
     rg->setObjectName(QStringLiteral("rg"));
     rgItems = new QButtonGroup(rg);
     auto *rgGrid = new QGridLayout(rg);
+    rgGrid->setHorizontalSpacing(2);
     for (int n = 0; n <= 16; ++n) {
         auto *item = new QRadioButton(Id2(n), rg);
         rgItems->addButton(item, n);
@@ -254,7 +279,11 @@ TfrmNewExe::TfrmNewExe(QWidget *parent) : QDialog(parent)
         auto *w = new QWidget(PageControl1);
         auto *c = new QVBoxLayout(w);
         hintLabel = label(w, labelName, hint);
-        list = checkList(w, listName, 84);
+        list = checkList(w, listName, 7);
+        // Seven "ID:name" columns fit the window's width in a smaller type.
+        QFont small = list->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        list->setFont(small);
         all = new QCheckBox(QStringLiteral("全选/全不选"), w);
         all->setObjectName(QString::fromLatin1(boxName));
         c->addWidget(hintLabel);
