@@ -1,6 +1,8 @@
 #include "control/frmplaymusicnow.h"
 #include "data/dm.h"
+#include "schedule/frmdeltimeslice.h"
 #include "schedule/frmmain.h"
+#include "schedule/frmnewexe.h"
 #include "schedule/frmpctohost.h"
 
 #include <QApplication>
@@ -27,10 +29,16 @@ int main(int argc, char *argv[])
     frmPlayMusicNow = &playMusicNow;
     TfrmPcToHost pcToHost(&main);
     frmPcToHost = &pcToHost;
+    TfrmNewExe newExe(&main);
+    frmNewExe = &newExe;
+    TfrmDelTimeSlice delTimeSlice(&main);
+    frmDelTimeSlice = &delTimeSlice;
 
     // The first showing runs FormShow: port, time, the running program.
     main.showMaximized();
     const int rc = app.exec();
+    frmDelTimeSlice = nullptr;
+    frmNewExe = nullptr;
     frmPcToHost = nullptr;
     frmPlayMusicNow = nullptr;
     dm1 = nullptr;

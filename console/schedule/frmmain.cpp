@@ -7,6 +7,8 @@
 #include "control/frmplaymusicnow.h"
 #include "data/dm.h"
 #include "data/ids.h"
+#include "frmdeltimeslice.h"
+#include "frmnewexe.h"
 #include "frmpctohost.h"
 #include "hostlink/hostlink.h"
 #include "users/session.h"
@@ -29,6 +31,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -577,10 +581,83 @@ void TfrmMain::sbStopExeClick()
     });
 }
 
-void TfrmMain::MenuItem1Click() { CheckLogin(); }
-void TfrmMain::MenuItem2Click() { CheckLogin(); }
-void TfrmMain::N21Click() { CheckLogin(); }
-void TfrmMain::N36Click() { CheckLogin(); }
+void TfrmMain::MenuItem1Click()
+{
+    if (!CheckLogin() || !frmNewExe)
+        return;
+    bool ready = false;
+    guarded([&] {
+        // Every slot of the program counts, also one without weekdays.
+        dm1->OpenADO1("SELECT count(*) AS n FROM 程序段设置 WHERE 程序ID = ?", {ShownExeID});
+        if (dm1->ADO1.integer("n") >= kMaxSlotsPerProgram) {
+            notice(QStringLiteral("主机只支持最大80个时间段,无法再新增！"));
+            return;
+        }
+        frmNewExe->OpenForAdd();
+        ready = true;
+    });
+    if (ready)
+        frmNewExe->exec();
+}
+
+void TfrmMain::MenuItem2Click()
+{
+    if (!CheckLogin() || !frmNewExe)
+        return;
+    fixTimeSlice();
+    if (!SliceSelected) {
+        notice(QStringLiteral("请先选择一个时间段！"));
+        return;
+    }
+    if (guarded([] { frmNewExe->OpenForModify(SelSliceName); }))
+        frmNewExe->exec();
+}
+
+void TfrmMain::N21Click()
+{
+    if (!CheckLogin() || !frmDelTimeSlice)
+        return;
+    fixTimeSlice();
+    if (!SliceSelected) {
+        notice(QStringLiteral("请先选择一个时间段！"));
+        return;
+    }
+    frmDelTimeSlice->exec();
+}
+
+void TfrmMain::N36Click()
+{
+    if (!CheckLogin())
+        return;
+    const bool empty = std::all_of(lists_.begin(), lists_.end(), [](QTableWidget *l) { return l->rowCount() == 0; });
+    if (empty) {
+        notice(QStringLiteral("该程序已不存在任何时间段！"));
+        return;
+    }
+    if (!confirm(QStringLiteral("清空时间段将不可恢复,确实要清空吗？")))
+        return;
+    const bool cleared = guarded([this] {
+        dm1->transaction([] {
+            dm1->OpenADO2("SELECT ID FROM 程序段设置 WHERE 程序ID = ? ORDER BY ID", {ShownExeID});
+            QStringList ids;
+            for (; !dm1->ADO2.eof(); dm1->ADO2.next())
+                ids << dm1->ADO2.str("ID");
+            for (const QString &id : ids)
+                TfrmDelTimeSlice::DelTimeSlice(id);
+        });
+        ShowExe(ShownExeID);
+    });
+    if (!cleared)
+        return;
+    const Answer host = dialogs().message({QStringLiteral("确认"), QStringLiteral("时间段已清空,是否同时将主机中的时间段清空？"),
+                                           Icon::Question, Buttons::OkCancel, Answer::Ok});
+    if (host != Answer::Ok)
+        return;
+    guarded([this] {
+        ClearHostProgram(ShownExeID);
+        updateFlag();
+    });
+}
 
 void TfrmMain::sbDownloadClick()
 {

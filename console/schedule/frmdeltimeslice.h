@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QRadioButton;
+
+namespace velmora {
+
+// Deletes the selected slot of the shown program on the visible weekday only,
+// or for good.
+class TfrmDelTimeSlice : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDelTimeSlice(QWidget *parent = nullptr);
+
+    // Removes slot `slotId` with all its rows, in one transaction. Asks,
+    // refreshes and sends nothing.
+    static void DelTimeSlice(const QString &slotId);
+
+    QRadioButton *rb, *rbAll;
+    QPushButton *SpeedButton1, *SpeedButton2;
+
+public slots:
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+};
+
+inline TfrmDelTimeSlice *frmDelTimeSlice = nullptr;
+
+// After a change of the shown program: asks whether to sync the host now and
+// downloads the program on OK, with `waitNotice` shown before the download.
+void offerSync(const QString &waitNotice);
+
+} // namespace velmora
