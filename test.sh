@@ -6,6 +6,11 @@ cd "$(dirname "$0")"
 build=build-test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=ON >/dev/null
 cmake --build "$build"
-export QT_QPA_PLATFORM=offscreen
+export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 cd "$build"
-ctest --output-on-failure -j2 --timeout 300
+set +e
+ctest --output-on-failure -j2 --timeout 300 2>&1 | tee ctest.log
+rc=${PIPESTATUS[0]}
+# ctest's summary line last, also when it went on to list failures.
+grep -E '^[0-9]+% tests passed' ctest.log | tail -n 1
+exit "$rc"
