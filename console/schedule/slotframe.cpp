@@ -96,20 +96,19 @@ QString buildSlotFrame(const QString &slotId)
         advanceProgress(60 / rows);
     }
 
+    // Zones and power circuits: three-digit IDs in the order read.
+    auto appendIds = [&](Sql sql, const QString &column, const QString &what) {
+        dm1->OpenADO2(sql, {slotId});
+        for (; !q2.eof(); q2.next()) {
+            requireWidth(q2.str(column), 3, program, name, what);
+            frame += q2.str(column);
+        }
+    };
     frame += "G";
-    dm1->OpenADO2("SELECT 分区ID FROM 程序段分区 WHERE 程序段ID = ? ORDER BY rowid", {slotId});
-    for (; !q2.eof(); q2.next()) {
-        requireWidth(q2.str("分区ID"), 3, program, name, "分区号");
-        frame += q2.str("分区ID");
-    }
+    appendIds("SELECT 分区ID FROM 程序段分区 WHERE 程序段ID = ? ORDER BY rowid", "分区ID", "分区号");
     setProgress(80);
-
     frame += "H";
-    dm1->OpenADO2("SELECT 电源ID FROM 程序段电源 WHERE 程序段ID = ? ORDER BY rowid", {slotId});
-    for (; !q2.eof(); q2.next()) {
-        requireWidth(q2.str("电源ID"), 3, program, name, "电源号");
-        frame += q2.str("电源ID");
-    }
+    appendIds("SELECT 电源ID FROM 程序段电源 WHERE 程序段ID = ? ORDER BY rowid", "电源ID", "电源号");
     setProgress(90);
     return frame + u'\r';
 }
