@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -44,6 +45,20 @@ const char *const kNoProgramRunning = "当前没有程序在运行...";
 const std::array<QString, 7> kWeekdays = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
 const std::array<const char *, 7> kListNames = {"lv7", "lv1", "lv2", "lv3", "lv4", "lv5", "lv6"};
 
+// Draws rows at even index (first, third, …) pale yellow and the others
+// white, whatever the list holds; the list's own background stays white.
+class WeekRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->backgroundBrush = index.row() % 2 == 0 ? QColor(255, 255, 221) : QColor(Qt::white);
+    }
+};
+
 QTableWidget *makeWeekList(QWidget *parent, const char *name, QMenu *popup)
 {
     auto *list = new QTableWidget(0, 8, parent);
@@ -58,11 +73,9 @@ QTableWidget *makeWeekList(QWidget *parent, const char *name, QMenu *popup)
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setWordWrap(false);
-    // Rows at even index (first, third, …) pale yellow, the others white.
-    list->setAlternatingRowColors(true);
+    list->setItemDelegate(new WeekRowDelegate(list));
     QPalette pal = list->palette();
-    pal.setColor(QPalette::Base, QColor(255, 255, 221));
-    pal.setColor(QPalette::AlternateBase, Qt::white);
+    pal.setColor(QPalette::Base, Qt::white);
     // The selection stays visible when the list loses focus.
     for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
         pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));

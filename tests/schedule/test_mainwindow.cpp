@@ -165,6 +165,9 @@ TEST_F(MainWindow, EvenRowsArePaleYellowOddRowsWhite)
     EXPECT_EQ(colourOfRow(0), QColor(255, 255, 221));
     EXPECT_EQ(colourOfRow(1), QColor(Qt::white));
     EXPECT_EQ(colourOfRow(2), QColor(255, 255, 221));
+    // Below the last row the list is white.
+    const QRect last = list->visualRect(list->model()->index(2, 4));
+    EXPECT_EQ(image.pixelColor(last.center().x(), last.bottom() + 40), QColor(Qt::white));
 }
 
 TEST_F(MainWindow, ResizeBringsTodaysTabBack)
