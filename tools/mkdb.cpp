@@ -53,6 +53,8 @@ void addDemoWeek(const QString &path)
     addSlot(db, "午间新闻", "12:00", "12:30", everyDay, {"001", "002"}, {"001", "002"}, "02", "012", {"01"});
     addSlot(db, "眼保健操", "15:00", "15:05", workdays, {"005", "006"}, {}, "01", "003", {"02"});
     addSlot(db, "晚间音乐", "18:30", "19:00", everyDay, {"001", "002", "003"}, {"001"}, "03", "", {"03"});
+    // The demo week runs, so the console resumes it at start.
+    db.exec("UPDATE 程序设置 SET 状态 = '1' WHERE ID = '01'", {});
     db.exec("COMMIT", {});
     db.exec("PRAGMA journal_mode=DELETE", {});
 }

@@ -9,7 +9,7 @@ trap 'rm -rf "$folder"' EXIT
 cp build/bin/velmora "$folder/"
 build/bin/velmora-mkdb --demo "$folder" >/dev/null
 export VELMORA_AUDIO_OUTPUT=null
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c "
+xvfb-run -a -s "-screen 0 1024x700x24" bash -c "
   '$folder/velmora' & pid=\$!
   sleep 6
   import -window root docs/main-window.png
