@@ -1,6 +1,9 @@
 #include "common/settings.h"
 #include "data/schema.h"
+#include "data/dm.h"
 #include "data/sqlite.h"
+#include "hostsimmodel.h"
+#include "schedule/slotframe.h"
 
 #include <gtest/gtest.h>
 
@@ -105,4 +108,23 @@ TEST(Mkdb, TheFileIsUnreadableWithoutTheKey)
     SqliteDb db;
     EXPECT_THROW(db.open(dir.path() + "/DB.MDB", "another key"), DbError);
     EXPECT_FALSE(db.isOpen());
+}
+
+TEST(Mkdb, TheDemoWeekRunsAndEachOfItsSlotsMakesAFrameTheHostAccepts)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(runMkdb({"--demo", dir.path()}), 0);
+    Tdm1 dm(dir.path());
+    dm.DataModuleCreate();
+    dm1 = &dm;
+    dm.OpenADO1("SELECT ID FROM 程序设置 WHERE 状态 = '1'");
+    EXPECT_EQ(dm.ADO1.str("ID"), "01");
+    dm.OpenADO1("SELECT ID FROM 程序段设置 WHERE 程序ID = '01' ORDER BY ID");
+    EXPECT_EQ(dm.ADO1.recordCount(), 4);
+    for (; !dm.ADO1.eof(); dm.ADO1.next()) {
+        const QByteArray frame = buildSlotFrame(dm.ADO1.str("ID")).toLatin1();
+        QString error;
+        EXPECT_TRUE(hostsim::parseSlotFrame(frame.chopped(1), &error).has_value()) << frame.toStdString() << error.toStdString();
+    }
+    dm1 = nullptr;
 }
