@@ -56,36 +56,81 @@ void TfrmPcToHost::showEvent(QShowEvent *event)
 
 void TfrmPcToHost::FormShow() { rb->setText("同步" + ShownExeID + "程序到主机"); }
 
+namespace {
+
+// Builds every frame of program `id` without sending anything: a slot that
+// cannot make a well-formed frame must stop the download before "F" clears
+// the host's copy, or the host would keep only part of the program.
+void checkProgram(const QString &id)
+{
+    dm1->OpenADO1("SELECT ID FROM 程序段设置 WHERE 程序ID = ? ORDER BY ID", {id});
+    for (; !dm1->ADO1.eof(); dm1->ADO1.next())
+        buildSlotFrame(dm1->ADO1.str("ID"));
+    setProgress(0);
+}
+
+// Clears program `id` in the host and sends each of its slots.
+void sendProgram(const QString &id)
+{
+    ClearHostProgram(id);
+    Pause(2000);
+    dm1->OpenADO1("SELECT ID FROM 程序段设置 WHERE 程序ID = ? ORDER BY ID", {id});
+    for (; !dm1->ADO1.eof(); dm1->ADO1.next())
+        TfrmPcToHost::DownLoadTimeSlice(dm1->ADO1.str("ID"));
+}
+
+// Runs a download; a slot that cannot be sent is reported in the system's
+// style instead of the error box. Returns whether it ran to the end.
+template <class F>
+bool reportingBadSlots(F &&download)
+{
+    bool done = false;
+    guarded([&] {
+        try {
+            download();
+            done = true;
+        } catch (const SlotFrameError &e) {
+            setProgress(0);
+            notice(QString::fromStdString(e.what()));
+        }
+    });
+    return done;
+}
+
+} // namespace
+
 void TfrmPcToHost::SpeedButton1Click()
 {
     QRadioButton *chosen = rbAll->isChecked() ? rbAll : rb;
     if (!confirm("同步程序根据程序的多少,需要数秒到数分钟的时间,请耐心等待\n\n确实要" + chosen->text() + "吗？"))
         return;
+    QStringList programs;
+    if (chosen == rb) {
+        programs << ShownExeID;
+    } else {
+        for (int p = 1; p <= 16; ++p)
+            programs << Id2(p);
+    }
+    // Nothing goes to the host unless every chosen program can be sent whole.
+    if (!reportingBadSlots([&] {
+            for (const QString &p : programs)
+                checkProgram(p);
+        }))
+        return;
     const QString running = RunningExeID;
-    guarded([&] {
+    const bool sent = reportingBadSlots([&] {
         if (!running.isEmpty())
             RunHostProgram(QStringLiteral("00"));
         Pause(1000);
-        bool complete = true;
-        try {
-            if (chosen == rb) {
-                DownLoadExe(ShownExeID);
-            } else {
-                for (int p = 1; p <= 16; ++p)
-                    DownLoadExe(Id2(p));
-            }
-        } catch (const SlotFrameError &e) {
-            setProgress(0);
-            notice(QString::fromStdString(e.what()));
-            complete = false;
-        }
-        if (complete)
-            notice(QStringLiteral("同步完成！"));
-        // The host runs the paused program again, also after a stopped
-        // download, so it is not left silent.
-        if (!running.isEmpty())
-            RunHostProgram(running);
+        for (const QString &p : programs)
+            sendProgram(p);
     });
+    if (sent)
+        notice(QStringLiteral("同步完成！"));
+    // The host runs the paused program again, also after a failed download,
+    // so it is not left silent.
+    if (!running.isEmpty())
+        guarded([&] { RunHostProgram(running); });
     accept();
 }
 
@@ -93,11 +138,8 @@ void TfrmPcToHost::SpeedButton2Click() { reject(); }
 
 void TfrmPcToHost::DownLoadExe(const QString &id)
 {
-    ClearHostProgram(id);
-    Pause(2000);
-    dm1->OpenADO1("SELECT ID FROM 程序段设置 WHERE 程序ID = ? ORDER BY ID", {id});
-    for (; !dm1->ADO1.eof(); dm1->ADO1.next())
-        DownLoadTimeSlice(dm1->ADO1.str("ID"));
+    checkProgram(id);
+    sendProgram(id);
 }
 
 void TfrmPcToHost::DownLoadTimeSlice(const QString &slotId)
@@ -113,17 +155,7 @@ void TfrmPcToHost::DownLoadTimeSlice(const QString &slotId)
 
 bool DownloadShownProgram()
 {
-    bool sent = false;
-    guarded([&] {
-        try {
-            TfrmPcToHost::DownLoadExe(ShownExeID);
-            sent = true;
-        } catch (const SlotFrameError &e) {
-            setProgress(0);
-            notice(QString::fromStdString(e.what()));
-        }
-    });
-    return sent;
+    return reportingBadSlots([] { TfrmPcToHost::DownLoadExe(ShownExeID); });
 }
 
 } // namespace velmora

@@ -15,8 +15,8 @@ public:
     explicit TfrmPcToHost(QWidget *parent = nullptr);
 
     // Clears program `id` in the host and sends every slot of it. Throws
-    // SlotFrameError, before sending that slot, for a slot that cannot make a
-    // well-formed frame.
+    // SlotFrameError, before anything is sent, when a slot of the program
+    // cannot make a well-formed frame.
     static void DownLoadExe(const QString &id);
     static void DownLoadTimeSlice(const QString &slotId);
 

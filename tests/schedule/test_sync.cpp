@@ -17,6 +17,8 @@
 #include <QProgressBar>
 #include <QRadioButton>
 
+#include <thread>
+
 using namespace velmora;
 using namespace velmora::test;
 
@@ -199,8 +201,10 @@ TEST_F(Sync, SyncAllClearsSixteenProgramsEachFollowedByItsSlots)
     EXPECT_TRUE(frm.rbAll->isChecked());
 }
 
-TEST_F(Sync, AMalformedSlotStopsTheDownloadBeforeAnyOfItIsSent)
+TEST_F(Sync, AMalformedSlotStopsTheSyncBeforeAnythingIsSent)
 {
+    // A good slot before the bad one: clearing the host's copy and sending
+    // only that one would leave the host with part of the program.
     RunningExeID = "01";
     addSlot(example());
     SlotSpec bad = example();
@@ -213,15 +217,76 @@ TEST_F(Sync, AMalformedSlotStopsTheDownloadBeforeAnyOfItIsSent)
     frm.FormShow();
     dialogs_.answer(Answer::Ok);
     frm.SpeedButton1Click();
-    const QByteArray sent = line_.readAll();
-    EXPECT_EQ(sent.count('B'), 1);
-    EXPECT_FALSE(sent.contains("C0900"));
-    EXPECT_TRUE(sent.endsWith("D01\r")); // the paused program runs again
+    EXPECT_EQ(line_.readAll(), QByteArray());
     ASSERT_EQ(dialogs_.messages.size(), 2u);
     EXPECT_EQ(dialogs_.messages[1].caption, "提示");
     EXPECT_TRUE(dialogs_.messages[1].text.contains("程序01"));
     EXPECT_TRUE(dialogs_.messages[1].text.contains("坏段"));
+    EXPECT_TRUE(dialogs_.messages[1].text.contains("节目编号"));
     EXPECT_FALSE(dialogs_.texts().contains("同步完成！"));
+}
+
+TEST_F(Sync, ABadSlotInAnyProgramStopsSyncAllBeforeAnythingIsSent)
+{
+    addSlot({.program = "02", .name = "好", .weekdays = {"星期二"}});
+    addSlot({.program = "05", .name = "坏", .zones = {"12"}});
+    TfrmPcToHost frm;
+    frm.rbAll->setChecked(true);
+    frm.FormShow();
+    dialogs_.answer(Answer::Ok);
+    frm.SpeedButton1Click();
+    EXPECT_EQ(line_.readAll(), QByteArray());
+    EXPECT_TRUE(dialogs_.messages.back().text.contains("程序05"));
+}
+
+TEST_F(Sync, TheDownloadAfterAnEditAlsoSendsNothingForABadSlot)
+{
+    addSlot(example());
+    addSlot({.name = "坏", .start = "09:00", .powers = {"01"}});
+    EXPECT_FALSE(DownloadShownProgram());
+    EXPECT_EQ(line_.readAll(), QByteArray());
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_TRUE(dialogs_.messages[0].text.contains("电源号"));
+
+    dm1->ExecADO1("DELETE FROM 程序段设置 WHERE 段昵称 = '坏'");
+    EXPECT_TRUE(DownloadShownProgram());
+    EXPECT_TRUE(line_.readAll().startsWith("F01\rB01"));
+}
+
+TEST_F(Sync, TheHostIsPacedByRealWaits)
+{
+    // One program of one slot with the real pauses: "F" and its 500 + 2000
+    // ms, the frame and its 500 + 3 x 1000 ms, then the next command.
+    addSlot(example());
+    setPauser(nullptr);
+    std::vector<PtyLine::Chunk> chunks;
+    std::thread host([&] { chunks = line_.readChunks(12000, 3); });
+    TfrmPcToHost::DownLoadExe("01");
+    RunHostProgram("01");
+    host.join();
+
+    std::vector<std::pair<QByteArray, std::chrono::steady_clock::time_point>> commands;
+    QByteArray pending;
+    std::chrono::steady_clock::time_point first;
+    for (const auto &c : chunks) {
+        for (char ch : c.bytes) {
+            if (pending.isEmpty())
+                first = c.at;
+            pending += ch;
+            if (ch == '\r') {
+                commands.emplace_back(pending, first);
+                pending.clear();
+            }
+        }
+    }
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].first, "F01\r");
+    EXPECT_TRUE(commands[1].first.startsWith("B01"));
+    EXPECT_EQ(commands[2].first, "D01\r");
+    using std::chrono::milliseconds;
+    // A little under the nominal waits, for the granularity of the reads.
+    EXPECT_GE(commands[1].second - commands[0].second, milliseconds(2450));
+    EXPECT_GE(commands[2].second - commands[1].second, milliseconds(3450));
 }
 
 TEST_F(Sync, FieldWidthsAreChecked)
@@ -237,6 +302,8 @@ TEST_F(Sync, FieldWidthsAreChecked)
         {"input", "UPDATE 程序段通道 SET 音源ID = '3' WHERE 功放ID = '01'"},
         {"item", "UPDATE 程序段音源 SET 节目编号 = ''"},
         {"start", "UPDATE 程序段设置 SET 开始时间 = '8点'"},
+        {"full-width digits", "UPDATE 音源设置 SET 地址码 = '０５' WHERE ID = '03'"},
+        {"a character that is not a digit", "UPDATE 程序段音源 SET 节目编号 = '1不1'"},
     };
     for (const Case &c : cases) {
         dm1->ExecADO1("DELETE FROM 程序段设置");
