@@ -34,12 +34,15 @@ TMSComm *commPort() { return port.load(); }
 
 void SendText(const QString &text)
 {
+    // Commands are ASCII; anything else would reach the host as some other
+    // byte (a carriage return in the middle of a frame, say).
+    for (QChar c : text) {
+        if (c.unicode() > 0x7F)
+            throw SerialError("A command for the host holds a character that is not ASCII: " + text.toStdString());
+    }
     {
         std::lock_guard lock(sendMutex);
-        // One byte per character: commands are ASCII.
-        TxBuffer.resize(text.size());
-        for (qsizetype i = 0; i < text.size(); ++i)
-            TxBuffer[i] = static_cast<char>(text[i].unicode() & 0xFF);
+        TxBuffer = text.toLatin1();
         if (TMSComm *p = port.load())
             p->outputIfOpen(TxBuffer);
     }

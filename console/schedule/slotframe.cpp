@@ -5,6 +5,7 @@
 
 #include <QTime>
 
+#include <algorithm>
 #include <array>
 
 namespace velmora {
@@ -40,9 +41,13 @@ QString hhmm(const QString &stored, const QString &program, const QString &name,
     return t.toString(QStringLiteral("HHmm"));
 }
 
-void requireWidth(const QString &value, int width, const QString &program, const QString &name, const QString &what)
+// Every numeric field of a frame is `width` ASCII digits: a wider or
+// narrower value shifts every later field, and any other character is not a
+// byte the host can read.
+void requireDigits(const QString &value, int width, const QString &program, const QString &name, const QString &what)
 {
-    if (value.size() != width)
+    const bool digits = std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (value.size() != width || !digits)
         malformed(program, name, what + "(" + value + ")");
 }
 
@@ -57,7 +62,7 @@ QString buildSlotFrame(const QString &slotId)
     const QString name = q2.str("段昵称");
     const QString start = q2.str("开始时间");
     const QString end = q2.str("结束时间");
-    requireWidth(program, 2, program, name, "程序号");
+    requireDigits(program, 2, program, name, "程序号");
 
     QString frame = "B" + program;
     dm1->OpenADO2("SELECT 星期 FROM 程序段星期 WHERE 程序段ID = ? ORDER BY rowid", {slotId});
@@ -72,7 +77,7 @@ QString buildSlotFrame(const QString &slotId)
     std::array<bool, 17> described{};
     for (; !q2.eof(); q2.next()) {
         const QString input = q2.str("音源ID");
-        requireWidth(input, 2, program, name, "输出" + q2.str("功放ID") + "的音源号");
+        requireDigits(input, 2, program, name, "输出" + q2.str("功放ID") + "的音源号");
         // A source is described in the first block that uses it only; later
         // blocks look it up under "00", which no source has.
         QString lookup = input;
@@ -88,10 +93,10 @@ QString buildSlotFrame(const QString &slotId)
         QString address = q3.str("地址码");
         if (address.isEmpty())
             address = QStringLiteral("00");
-        requireWidth(address, 2, program, name, "音源" + input + "的地址码");
+        requireDigits(address, 2, program, name, "音源" + input + "的地址码");
         dm1->OpenADO3("SELECT 节目编号 FROM 程序段音源 WHERE 程序段ID = ? AND 音源ID = ?", {slotId, input});
         const QString item = q3.isEmpty() ? QStringLiteral("000") : q3.str("节目编号");
-        requireWidth(item, 3, program, name, "音源" + input + "的节目编号");
+        requireDigits(item, 3, program, name, "音源" + input + "的节目编号");
         frame += input + type + address + item;
         advanceProgress(60 / rows);
     }
@@ -100,7 +105,7 @@ QString buildSlotFrame(const QString &slotId)
     auto appendIds = [&](Sql sql, const QString &column, const QString &what) {
         dm1->OpenADO2(sql, {slotId});
         for (; !q2.eof(); q2.next()) {
-            requireWidth(q2.str(column), 3, program, name, what);
+            requireDigits(q2.str(column), 3, program, name, what);
             frame += q2.str(column);
         }
     };

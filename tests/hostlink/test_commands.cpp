@@ -101,6 +101,18 @@ TEST_F(SendTest, EverySenderWritesItsExactBytesThenPauses)
     EXPECT_EQ(line.read(100), QByteArray());
 }
 
+TEST_F(SendTest, ACommandWithACharacterThatIsNotAsciiIsRefusedWhole)
+{
+    // "不" is U+4E0D: cut to one byte it would be a carriage return in the
+    // middle of the command.
+    for (const QString &text : {QStringLiteral("H0不1\r"), QStringLiteral("J０３12\r")}) {
+        EXPECT_THROW(SendText(text), SerialError) << text.toStdString();
+    }
+    EXPECT_EQ(line.read(200), QByteArray());
+    ZoneOn("003");
+    EXPECT_EQ(line.read(2000, 1), QByteArray("H003\r"));
+}
+
 TEST(TimeCommand, CountsWeekdaysFromMonday)
 {
     // 3 to 9 March 2025 run Monday to Sunday.
