@@ -2,6 +2,7 @@
 
 #include "common/programfolder.h"
 #include "common/settings.h"
+#include "data/dm.h"
 #include "data/schema.h"
 #include "data/sqlite.h"
 
@@ -246,7 +247,7 @@ void syncFolder(const QString &file)
 
 } // namespace
 
-QString databasePath() { return findFileNoCase(ProgramFolder(), QStringLiteral("DB.mdb")); }
+QString databasePath() { return databaseFile(); }
 
 QString resolveChosenFile(const QString &path)
 {

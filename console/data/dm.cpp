@@ -46,7 +46,7 @@ void Tdm1::closeConnection()
 void Tdm1::open()
 {
     closeConnection();
-    const QString path = findFileNoCase(folder_.isEmpty() ? ProgramFolder() : folder_, QStringLiteral("DB.MDB"));
+    const QString path = databaseFile(folder_);
     if (!QFileInfo(path).isFile())
         throw DbError(QStringLiteral("Could not find file '%1'.").arg(path));
     // A shared lock for as long as the connection is open: other consoles may
@@ -79,6 +79,11 @@ void Tdm1::open()
         closeConnection();
         throw;
     }
+}
+
+QString databaseFile(const QString &folder)
+{
+    return findFileNoCase(folder.isEmpty() ? ProgramFolder() : folder, QStringLiteral("DB.MDB"));
 }
 
 void Tdm1::LogOperation(const QString &text)

@@ -78,6 +78,11 @@ private:
     int depth_ = 0;
 };
 
+// DB.MDB in `folder` (empty: the program folder), found without regard to
+// case. The console and the backup tool both resolve it here, so they always
+// mean the same file.
+QString databaseFile(const QString &folder = {});
+
 // The single data module of the console.
 inline Tdm1 *dm1 = nullptr;
 

@@ -38,6 +38,9 @@ void SqliteDb::open(const QString &path, const QString &key, bool create)
     try {
         if (rc != SQLITE_OK)
             fail(rc);
+        // Another console may be writing the shared file just now: wait for
+        // it from the first read on.
+        sqlite3_busy_timeout(db_, 5000);
         const QByteArray k = key.toUtf8();
         rc = sqlite3_key(db_, k.constData(), static_cast<int>(k.size()));
         if (rc != SQLITE_OK)
@@ -48,7 +51,6 @@ void SqliteDb::open(const QString &path, const QString &key, bool create)
             throw DbError(QStringLiteral("The SQLite library in use is not SQLCipher; refusing to open the database."));
         // A wrong key only shows at the first read.
         query("SELECT count(*) FROM sqlite_master", {});
-        sqlite3_busy_timeout(db_, 5000);
         query("PRAGMA journal_mode=WAL", {});
         exec("PRAGMA synchronous=NORMAL", {});
     } catch (...) {

@@ -229,6 +229,19 @@ TEST_F(Backup, ImportReplacesTheDatabaseAndTheConsoleOpensIt)
     EXPECT_EQ(markerSeenByConsole(folder()), "恢复的");
 }
 
+TEST_F(Backup, RestoresIntoTheFileTheConsoleOpensWhenTwoCasesExist)
+{
+    // A stray "DB.mdb" beside the console's "DB.MDB" on a case-sensitive
+    // disk: the restore must land where the console looks.
+    makeDatabase(folder() + "DB.mdb", QStringLiteral("旧的杂项"));
+    ScriptedDialogs dialogs;
+    TForm1 form;
+    dialogs.chooseNext({backup(QStringLiteral("恢复的"))});
+    form.Button2Click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"导入成功！"});
+    EXPECT_EQ(markerSeenByConsole(folder()), "恢复的");
+}
+
 TEST_F(Backup, NothingIsCopiedWhileTheConsoleHoldsTheDatabase)
 {
     const QString chosen = backup();
