@@ -25,8 +25,8 @@ MpvMedia::MpvMedia(QObject *parent) : QObject(parent)
     };
     if (qEnvironmentVariable("VELMORA_AUDIO_OUTPUT") == QLatin1String("null"))
         option("ao", "null");
-    // Without a usable sound device the list still plays through in time.
-    option("audio-fallback-to-null", "yes");
+    // No silent fallback to the null output: a song the sound device cannot
+    // play must not look as if it were playing.
     option("vo", "null");
     option("vid", "no");
     option("idle", "yes");
