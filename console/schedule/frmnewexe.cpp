@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -686,7 +687,10 @@ void TfrmNewExe::SpeedButton5Click() { reject(); }
 void TfrmNewExe::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    // Only a real showing starts afresh; restoring a minimised window must
+    // not forget that a save is waiting to be synced.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TfrmNewExe::FormShow() { ExeChanged = false; }
