@@ -206,7 +206,11 @@ void TfrmMain::buildMenus()
         QAction *a = programs->addAction(Id2(i + 1));
         a->setObjectName(QStringLiteral("N0%11").arg(i + 1));
         a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, a] { N011Click(a); });
+        connect(a, &QAction::triggered, this, [this, a] {
+            N011Click(a);
+            // Qt toggled the entry; the check belongs to the shown program.
+            checkShownProgram();
+        });
         programEntries[i] = a;
     }
     programEntries[0]->setChecked(true);
@@ -401,8 +405,7 @@ void TfrmMain::ShowExe(const QString &id)
     sbStopExe->setEnabled(running);
     for (QTableWidget *list : lists_)
         list->setRowCount(0);
-    for (int i = 0; i < 8; ++i)
-        programEntries[i]->setChecked(Id2(i + 1) == id);
+    checkShownProgram();
 
     Query &slotRows = dm1->ADO1;
     Query &details = dm1->ADO2;
@@ -441,6 +444,12 @@ void TfrmMain::ShowExe(const QString &id)
     }
     setProgress(100);
     setProgress(0);
+}
+
+void TfrmMain::checkShownProgram()
+{
+    for (int i = 0; i < 8; ++i)
+        programEntries[i]->setChecked(Id2(i + 1) == ShownExeID);
 }
 
 void TfrmMain::ShowExeName()
@@ -540,13 +549,11 @@ void TfrmMain::N011Click(QAction *entry)
     if (!CheckLogin())
         return;
     const QString id = entry->text().left(2);
-    guarded([&] {
-        if (id != ShownExeID)
-            ShowExe(id);
-    });
-    // Keep the check on the shown program, whatever Qt toggled.
-    for (int i = 0; i < 8; ++i)
-        programEntries[i]->setChecked(Id2(i + 1) == ShownExeID);
+    if (!guarded([&] {
+            if (id != ShownExeID)
+                ShowExe(id);
+        }))
+        return;
     if (id != RunningExeID)
         sbRunExeClick();
 }

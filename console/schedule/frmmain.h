@@ -109,6 +109,8 @@ private:
     void buildToolBars();
     void buildWeekView();
     void setStatusText(const QString &text);
+    // Exactly one program entry is checked: the shown program.
+    void checkShownProgram();
 
     std::array<QTableWidget *, 7> lists_{};
     QLabel *statusPanel_ = nullptr;

@@ -289,6 +289,10 @@ TEST_F(MainWindow, EveryGatedCommandIsRefusedBeforeLogin)
         EXPECT_EQ(dialogs_.messages[0].caption, "提示") << c.name;
         EXPECT_EQ(dialogs_.messages[0].icon, Icon::Information) << c.name;
     }
+    // Chosen from the menu itself, the refused entry does not stay checked.
+    frm.programEntries[2]->trigger();
+    EXPECT_TRUE(frm.programEntries[0]->isChecked());
+    EXPECT_FALSE(frm.programEntries[2]->isChecked());
     EXPECT_EQ(line_.readAll(), QByteArray());
     EXPECT_EQ(ShownExeID, "01");
     EXPECT_EQ(db_.scalar("SELECT group_concat(ID || 状态) FROM 程序设置"), before);
