@@ -8,6 +8,7 @@
 #include "schedule/frmdeltimeslice.h"
 #include "schedule/frmmain.h"
 #include "schedule/frmnewexe.h"
+#include "support/consoletest.h"
 #include "support/ptyline.h"
 #include "support/scripteddialogs.h"
 #include "support/slots.h"
@@ -27,21 +28,14 @@
 
 namespace velmora::test {
 
-// Monday 4 March 2024, 10:00:00.
-inline const QDateTime kMonday(QDate(2024, 3, 4), QTime(10, 0, 0));
-
 // The console's schedule windows on a new database: the main window started
 // (port open on a pseudo-terminal, program 01 shown), the editor and the
 // deletion window, an operator logged in.
-class SlotWindows : public ::testing::Test {
+class SlotWindows : public ConsoleTest {
 protected:
     void SetUp() override
     {
-        setClock(&clock_);
-        setPauser(&pauses_);
-        CurrentUser.clear();
-        RunningExeID.clear();
-        ShownExeID.clear();
+        ConsoleTest::SetUp();
         // 03 a CD player at address 05, 04 the PC sound card, 05 a microphone,
         // 06 an MP3 player; the others are not installed.
         dm1->ExecADO1("UPDATE 音源设置 SET 音源类型 = 'CD机', 地址码 = '05' WHERE ID = '03'");
@@ -57,10 +51,7 @@ protected:
         del_.reset();
         editor_.reset();
         main_.reset();
-        setClock(nullptr);
-        setPauser(nullptr);
-        LogOut();
-        RunningExeID.clear();
+        ConsoleTest::TearDown();
     }
 
     // Makes the windows after the fixture rows are in, as the console does
@@ -185,12 +176,6 @@ protected:
             EXPECT_TRUE(checkItemWithId(list, id)) << id.toStdString();
     }
 
-    FixedClock clock_{kMonday};
-    RecordingPauser pauses_;
-    PtyLine line_;
-    EnvGuard com1_{"VELMORA_COM1", line_.slavePath().toLocal8Bit()};
-    TestDb db_;
-    ScriptedDialogs dialogs_;
     std::unique_ptr<TfrmMain> main_;
     std::unique_ptr<TfrmNewExe> editor_;
     std::unique_ptr<TfrmDelTimeSlice> del_;

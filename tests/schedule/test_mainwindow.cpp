@@ -4,6 +4,7 @@
 #include "control/frmplaymusicnow.h"
 #include "data/ids.h"
 #include "schedule/frmmain.h"
+#include "support/consoletest.h"
 #include "support/ptyline.h"
 #include "support/scripteddialogs.h"
 #include "support/slots.h"
@@ -26,28 +27,12 @@ using namespace velmora::test;
 
 namespace {
 
-// Monday 4 March 2024, 10:00:00.
-const QDateTime kMonday(QDate(2024, 3, 4), QTime(10, 0, 0));
-
-class MainWindow : public ::testing::Test {
+class MainWindow : public ConsoleTest {
 protected:
-    void SetUp() override
-    {
-        setClock(&clock_);
-        setPauser(&pauses_);
-        CurrentUser.clear();
-        CurrentPower.clear();
-        RunningExeID.clear();
-        ShownExeID.clear();
-        AlarmMode.clear();
-    }
     void TearDown() override
     {
         frm_.reset();
-        setClock(nullptr);
-        setPauser(nullptr);
-        LogOut();
-        RunningExeID.clear();
+        ConsoleTest::TearDown();
     }
 
     TfrmMain &start()
@@ -72,12 +57,6 @@ protected:
         return out;
     }
 
-    FixedClock clock_{kMonday};
-    RecordingPauser pauses_;
-    PtyLine line_;
-    EnvGuard com1_{"VELMORA_COM1", line_.slavePath().toLocal8Bit()};
-    TestDb db_;
-    ScriptedDialogs dialogs_;
     std::unique_ptr<TfrmMain> frm_;
 };
 
