@@ -5,6 +5,7 @@
 #include "common/progress.h"
 #include "common/state.h"
 #include "control/frmplaymusicnow.h"
+#include "control/zonecommands.h"
 #include "data/dm.h"
 #include "data/ids.h"
 #include "frmdeltimeslice.h"
@@ -138,6 +139,12 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     timerEXE->start();
 
     users = std::make_unique<UserCommands>(this);
+    zones = std::make_unique<ZoneCommands>(
+        this, StopAllSteps{[] {
+                               if (frmPlayMusicNow)
+                                   frmPlayMusicNow->spbstopsongClick();
+                           },
+                           [this] { sbStopExeClick(); }});
     connect(&session(), &Session::loginChanged, this, [this](bool in) {
         N25->setEnabled(!in);
         sbEnter->setEnabled(!in);
@@ -504,22 +511,11 @@ void TfrmMain::N25Click() { users->N25Click(); }
 
 void TfrmMain::N27Click() { users->N27Click(); }
 
-void TfrmMain::N2Click()
-{
-    if (!CheckLogin())
-        return;
-    guarded([] {
-        dm1->OpenADO1("SELECT ID FROM 分区设置 WHERE 状态 = '2'");
-        if (!dm1->ADO1.isEmpty()) {
-            notice(QStringLiteral("呼叫分区时无法开关分区，请先停止紧急呼叫!！"));
-            return;
-        }
-    });
-}
+void TfrmMain::N2Click() { zones->N2Click(); }
 
-void TfrmMain::N3Click() { CheckLogin(); }
-void TfrmMain::N7Click() { CheckLogin(); }
-void TfrmMain::N15Click() { CheckLogin(); }
+void TfrmMain::N3Click() { zones->N3Click(); }
+void TfrmMain::N7Click() { zones->N7Click(); }
+void TfrmMain::N15Click() { zones->N15Click(); }
 void TfrmMain::N41Click() { CheckLogin(); }
 void TfrmMain::N8Click() { CheckLogin(); }
 void TfrmMain::N5Click()

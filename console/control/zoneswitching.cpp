@@ -1,0 +1,110 @@
+#include "zoneswitching.h"
+
+#include "common/dialogs.h"
+#include "common/pause.h"
+#include "data/dm.h"
+#include "hostlink/hostlink.h"
+
+#include <array>
+
+namespace velmora {
+
+namespace {
+
+const std::array<BulkSwitch, 4> kBulkSwitches = {{
+    {"确实要全开分区吗？", StateTable::Zones, "1", &AllZonesOn, "全开分区"},
+    {"确实要全关分区吗？", StateTable::Zones, "0", &AllZonesOff, "全关分区"},
+    {"确实要全开电源吗？", StateTable::Power, "1", &AllPowerOn, "全开电源"},
+    {"确实要全关电源吗？", StateTable::Power, "0", &AllPowerOff, "全关电源"},
+}};
+
+void show(const std::function<void()> &f)
+{
+    if (f)
+        f();
+}
+
+} // namespace
+
+const BulkSwitch &bulkSwitch(Bulk which) { return kBulkSwitches.at(static_cast<std::size_t>(which)); }
+
+bool runBulkSwitch(const BulkSwitch &op, const std::function<void()> &showStates)
+{
+    if (!confirm(QString::fromUtf8(op.question)))
+        return false;
+    setAllStates(op.table, QString::fromUtf8(op.state));
+    op.send();
+    show(showStates);
+    dm1->LogOperation(QString::fromUtf8(op.logText));
+    return true;
+}
+
+QString toggleZone(const QString &zoneId)
+{
+    if (zoneState(zoneId) == QLatin1String("0")) {
+        setZoneState(zoneId, QStringLiteral("1"));
+        ZoneOn(zoneId);
+        dm1->LogOperation("开分区:" + zoneId);
+        return QStringLiteral("1");
+    }
+    // Also a zone being called, or one without a row.
+    setZoneState(zoneId, QStringLiteral("0"));
+    ZoneOff(zoneId);
+    dm1->LogOperation("关分区:" + zoneId);
+    return QStringLiteral("0");
+}
+
+bool callZone(const QString &zoneId)
+{
+    if (zoneState(zoneId) == QLatin1String("2"))
+        return false;
+    dm1->transaction([&] {
+        // Only the first zone of a calling period saves the states.
+        if (!anyZoneCalled())
+            SaveZoneStates();
+        setZoneState(zoneId, QStringLiteral("2"));
+    });
+    CallZone(zoneId);
+    dm1->LogOperation("呼叫分区：" + zoneId);
+    return true;
+}
+
+bool callAllZones(const std::function<void()> &showStates)
+{
+    if (!confirm(QStringLiteral("确实要全区呼叫吗？")))
+        return false;
+    dm1->transaction([] {
+        if (!anyZoneCalled())
+            SaveZoneStates();
+        setAllStates(StateTable::Zones, QStringLiteral("2"));
+    });
+    AllCall();
+    dm1->LogOperation(QStringLiteral("全区呼叫"));
+    show(showStates);
+    // The window stays blocked for five seconds after the call goes out.
+    Pause(5000);
+    return true;
+}
+
+void endCall(const std::function<void()> &showStates)
+{
+    RestoreZoneStates();
+    EndCall();
+    show(showStates);
+    dm1->LogOperation(QStringLiteral("结束呼叫"));
+}
+
+bool stopAll(const StopAllSteps &steps)
+{
+    if (!confirm(QStringLiteral("即将停止所有正在播放的设备,确定吗？")))
+        return false;
+    StopEverything();
+    if (steps.stopPlayer)
+        steps.stopPlayer();
+    if (steps.stopProgram)
+        steps.stopProgram();
+    resetAllStates();
+    return true;
+}
+
+} // namespace velmora
