@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QToolButton>
 
@@ -96,6 +97,18 @@ TEST_F(Calling, AllCallOnPageTwoShowsTheMicrophoneEverywhereAndWaitsFiveSeconds)
     EXPECT_EQ(sent(), QStringList{"M"});
     EXPECT_EQ(zoneStates(), before_);
     expectHostAgrees();
+}
+
+TEST_F(Calling, AllCallReallyWaitsFiveSecondsAfterTheCommand)
+{
+    setPauser(nullptr);
+    dialogs_.answer(Answer::Ok);
+    QElapsedTimer t;
+    t.start();
+    frm_.bbAllCallClick();
+    EXPECT_GE(t.elapsed(), 5500);
+    setPauser(&pauses_);
+    EXPECT_EQ(sent(), QStringList{"K"});
 }
 
 TEST_F(Calling, AllCallDuringACallKeepsTheFirstSavedStates)
