@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace velmora {
 
+class HelpCommands;
 class UserCommands;
 
 // The console's main window: the week view of one broadcast program, the
@@ -61,6 +62,8 @@ public:
     QTimer *timerEXE;
     // Login, logout, users and passwords with their windows.
     std::unique_ptr<UserCommands> users;
+    // Help, feedback, about, the recorder and the branding.
+    std::unique_ptr<HelpCommands> help;
 
 public slots:
     void FormCreate();
