@@ -10,6 +10,7 @@ packages=(
   libmpv-dev
   qt6-webengine-dev
   libchm-dev
+  fp-utils
   googletest libgtest-dev libbenchmark-dev
   fonts-noto-cjk
   xvfb xauth

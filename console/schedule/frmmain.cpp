@@ -12,6 +12,7 @@
 #include "frmnewexe.h"
 #include "frmpctohost.h"
 #include "hostlink/hostlink.h"
+#include "settings/helpcommands.h"
 #include "users/session.h"
 #include "users/usercommands.h"
 
@@ -145,6 +146,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
                                    frmPlayMusicNow->spbstopsongClick();
                            },
                            [this] { sbStopExeClick(); }});
+    help = std::make_unique<HelpCommands>(this);
     connect(&session(), &Session::loginChanged, this, [this](bool in) {
         N25->setEnabled(!in);
         sbEnter->setEnabled(!in);
@@ -377,7 +379,7 @@ void TfrmMain::showEvent(QShowEvent *event)
     }
 }
 
-void TfrmMain::CreateAbout() {}
+void TfrmMain::CreateAbout() { help->CreateAbout(); }
 
 void TfrmMain::FormShow()
 {
@@ -554,12 +556,12 @@ void TfrmMain::N011Click(QAction *entry)
         sbRunExeClick();
 }
 
-void TfrmMain::MP3SoundRecorder1Click() {}
+void TfrmMain::MP3SoundRecorder1Click() { help->MP3SoundRecorder1Click(); }
 void TfrmMain::N23Click() { CheckLogin(); }
 void TfrmMain::N24Click() { CheckLogin(); }
-void TfrmMain::N18Click() {}
-void TfrmMain::N19Click() {}
-void TfrmMain::N20Click() {}
+void TfrmMain::N18Click() { help->N18Click(); }
+void TfrmMain::N19Click() { help->N19Click(); }
+void TfrmMain::N20Click() { help->N20Click(); }
 
 void TfrmMain::sbRunExeClick()
 {

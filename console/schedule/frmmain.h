@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace velmora {
 
+class HelpCommands;
 class UserCommands;
 class ZoneCommands;
 
@@ -64,6 +65,8 @@ public:
     std::unique_ptr<UserCommands> users;
     // Zones, calling, power and stop-all with their windows.
     std::unique_ptr<ZoneCommands> zones;
+    // Help, feedback, about, the recorder and the branding.
+    std::unique_ptr<HelpCommands> help;
 
 public slots:
     void FormCreate();

@@ -1,0 +1,81 @@
+#include "helpcommands.h"
+
+#include "branding.h"
+#include "builtinart.h"
+#include "chmfile.h"
+#include "frmhelp.h"
+
+#include "common/dialogs.h"
+#include "common/programfolder.h"
+#include "common/shell.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+
+namespace velmora {
+
+HelpCommands::HelpCommands(QWidget *mainWindow) : frmAbout(mainWindow), mainWindow_(mainWindow) {}
+
+HelpCommands::~HelpCommands() = default;
+
+void HelpCommands::CreateAbout()
+{
+    const Branding b = readBranding(ProgramFolder());
+    QIcon icon;
+    if (!b.iconFile.isEmpty())
+        icon = QIcon(b.iconFile);
+    if (icon.isNull())
+        icon = QIcon(builtInLogo(64));
+    QApplication::setWindowIcon(icon);
+    mainWindow_->setWindowIcon(icon);
+
+    if (!b.logoFile.isEmpty()) {
+        const QPixmap logo(b.logoFile);
+        if (!logo.isNull())
+            frmAbout.ProgramIcon->setPixmap(logo);
+    }
+    if (b.hasConfig) {
+        QApplication::setApplicationDisplayName(b.productName);
+        mainWindow_->setWindowTitle(b.productName);
+        frmAbout.ProductName->setText(b.productName);
+        frmAbout.Version->setText(b.version);
+        frmAbout.Copyright->setText(b.copyright);
+        frmAbout.WebSite->setText(b.webSite);
+        frmAbout.Email->setText(b.email);
+    }
+}
+
+void HelpCommands::N18Click()
+{
+    const QString file = findFileNoCase(ProgramFolder(), QStringLiteral("hlp.chm"));
+    if (!QFileInfo(file).isFile()) {
+        dialogs().message({QStringLiteral("抱歉"), QStringLiteral("未找到帮助文件！"), Icon::Information});
+        return;
+    }
+    guarded([&] { HtmlHelp(file); });
+}
+
+void HelpCommands::HtmlHelp(const QString &file)
+{
+    // The reader library first: without it there is no viewer at all.
+    ChmLibrary::instance();
+    auto opened = std::make_unique<ChmFile>(file);
+    if (!help_)
+        help_ = std::make_unique<TfrmHelp>(mainWindow_);
+    help_->display(std::move(opened));
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+}
+
+void HelpCommands::N19Click() { shell().startProgram(ProgramFolder() + QStringLiteral("web")); }
+
+void HelpCommands::N20Click() { frmAbout.exec(); }
+
+void HelpCommands::MP3SoundRecorder1Click()
+{
+    shell().startProgram(ProgramFolder() + QStringLiteral("MP3SoundRecorder/MP3SoundRecorder"));
+}
+
+} // namespace velmora
