@@ -111,10 +111,12 @@ void TfrmBasicSet::buildSourcesTab()
     cmbVS = new QComboBox(tab);
     cmbVS->setObjectName(QStringLiteral("cmbVS"));
     cmbVS->addItems(sourceTypes());
+    cmbVS->setMinimumWidth(110);
     cmbVS->setCurrentIndex(-1);
     cmbAddr = new QComboBox(tab);
     cmbAddr->setObjectName(QStringLiteral("cmbAddr"));
     cmbAddr->addItems(sourceAddresses());
+    cmbAddr->setMinimumWidth(70);
     cmbAddr->setCurrentIndex(-1);
     SpeedButton2 = makeButton(tab, "SpeedButton2", QStringLiteral("修改"));
     SpeedButton3 = makeButton(tab, "SpeedButton3", QStringLiteral("删除"));

@@ -41,7 +41,7 @@ TfrmRename::TfrmRename(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmRename"));
     setWindowTitle(QStringLiteral("别名设置"));
     setModal(true);
-    resize(560, 480);
+    resize(720, 480);
 
     pc = new QTabWidget(this);
     pc->setObjectName(QStringLiteral("pc"));

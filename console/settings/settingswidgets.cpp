@@ -17,6 +17,7 @@ QTableWidget *makeReportList(QWidget *parent, const char *name, const QStringLis
     list->setHorizontalHeaderLabels(headings);
     list->horizontalHeader()->setStretchLastSection(true);
     list->verticalHeader()->hide();
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
     list->setShowGrid(true);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
