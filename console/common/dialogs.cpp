@@ -56,6 +56,9 @@ public:
     QStringList chooseFiles(const FileRequest &r) override
     {
         QFileDialog dialog(QApplication::activeWindow(), r.title, r.directory, qtFilter(r.filter));
+        // Qt's own dialog matches the filter's patterns without regard to
+        // case ("*.mp3" shows SONG.MP3 too); a desktop's native one may not.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(r.kind == FileRequest::Kind::Save ? QFileDialog::AcceptSave
                                                                : QFileDialog::AcceptOpen);
         if (r.kind == FileRequest::Kind::OpenMany)

@@ -13,6 +13,7 @@
 #include "frmpctohost.h"
 #include "hostlink/hostlink.h"
 #include "settings/helpcommands.h"
+#include "settings/settingscommands.h"
 #include "users/session.h"
 #include "users/usercommands.h"
 
@@ -147,6 +148,9 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
                            },
                            [this] { sbStopExeClick(); }});
     help = std::make_unique<HelpCommands>(this);
+    settingWindows = std::make_unique<SettingsCommands>(this);
+    connect(settingWindows.get(), &SettingsCommands::programNamesChanged, this,
+            [this] { guarded([this] { ShowExeName(); }); });
     connect(&session(), &Session::loginChanged, this, [this](bool in) {
         N25->setEnabled(!in);
         sbEnter->setEnabled(!in);
@@ -536,8 +540,8 @@ void TfrmMain::N9Click()
         notice(QStringLiteral("对时完成！"));
 }
 
-void TfrmMain::N11Click() { CheckLogin(); }
-void TfrmMain::N12Click() { CheckLogin(); }
+void TfrmMain::N11Click() { settingWindows->N11Click(); }
+void TfrmMain::N12Click() { settingWindows->N12Click(); }
 void TfrmMain::N26Click() { users->N26Click(); }
 void TfrmMain::N37Click() { users->N37Click(); }
 void TfrmMain::N28Click() { CheckLogin(); }

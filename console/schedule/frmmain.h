@@ -21,6 +21,7 @@ namespace velmora {
 class HelpCommands;
 class UserCommands;
 class ZoneCommands;
+class SettingsCommands;
 
 // The console's main window: the week view of one broadcast program, the
 // menus and buttons every command starts from, the clock, the progress bar
@@ -67,6 +68,8 @@ public:
     std::unique_ptr<ZoneCommands> zones;
     // Help, feedback, about, the recorder and the branding.
     std::unique_ptr<HelpCommands> help;
+    // Basic settings and aliases with their windows.
+    std::unique_ptr<SettingsCommands> settingWindows;
 
 public slots:
     void FormCreate();

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "common/dialogs.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+class QTimeEdit;
+
+namespace velmora {
+
+class TRadioGroup;
+
+// "基本设置": the serial port, the alarm mode, the device on each audio
+// source input, the daily shutdown and the alarm music. Each tab stores its
+// setting with its own "修改"; "完成" only closes.
+class TfrmBasicSet : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmBasicSet(QWidget *parent = nullptr);
+
+    QTabWidget *pc;
+    // "串口选择"
+    TRadioGroup *rgCom;
+    QPushButton *SpeedButton5;
+    // "报警模式"
+    TRadioGroup *rgAlarmModal;
+    QPushButton *SpeedButton4;
+    // "音源设置"
+    QTableWidget *lvVs;
+    QComboBox *cmbVS, *cmbAddr;
+    QPushButton *SpeedButton2, *SpeedButton3;
+    QLabel *Label5;
+    // "自动关机"
+    QLabel *Label3, *Label4;
+    QTimeEdit *dtp;
+    QRadioButton *rbYes, *rbNo;
+    QPushButton *SpeedButton6;
+    // "报警音乐"
+    QTableWidget *lvAlarmMusic;
+    QLineEdit *edtMusic;
+    QPushButton *sbChoose, *sbChange;
+    FileRequest op1;
+
+    QPushButton *SpeedButton1;
+
+public slots:
+    void FormShow();
+    void SpeedButton5Click();
+    void SpeedButton4Click();
+    void lvVsClick();
+    void cmbVSChange();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void rbNoClick();
+    void SpeedButton6Click();
+    void sbChooseClick();
+    void sbChangeClick();
+    void SpeedButton1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildPortTab();
+    void buildAlarmModeTab();
+    void buildSourcesTab();
+    void buildShutdownTab();
+    void buildAlarmMusicTab();
+    void showShutdown(const QString &time);
+};
+
+} // namespace velmora
