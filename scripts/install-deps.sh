@@ -11,6 +11,9 @@ packages=(
   qt6-webengine-dev
   libchm-dev
   fp-utils
+  desktop-file-utils
+  librsvg2-bin
+  lintian
   googletest libgtest-dev libbenchmark-dev
   fonts-noto-cjk
   xvfb xauth

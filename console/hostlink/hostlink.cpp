@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 
 namespace velmora {
@@ -93,6 +94,12 @@ QString timeCommand(const QDateTime &at)
 
 void SyncTime() { SendText(timeCommand(clock().now())); }
 
+QString noPortRightsText(const QString &device)
+{
+    return QStringLiteral("打开串口失败：当前用户没有使用串口 %1 的权限！\n"
+                          "请让管理员把该用户加入 dialout 组，重新登录后再试。").arg(device);
+}
+
 void OpenPort()
 {
     TMSComm *p = commPort();
@@ -110,6 +117,11 @@ void OpenPort()
         p->setPortOpen(false);
         p->setCommPort(static_cast<int>(number));
         p->setPortOpen(true);
+    } catch (const SerialError &e) {
+        if (p)
+            p->setPortOpen(false);
+        notice(e.systemError() == EACCES ? noPortRightsText(p->DevicePath())
+                                         : QStringLiteral("打开串口失败，请在基本设置中重新选择！"));
     } catch (const std::exception &) {
         if (p)
             p->setPortOpen(false);

@@ -49,5 +49,7 @@ QString timeCommand(const QDateTime &at);
 // Reads the port number from 运行设置串口 and opens the port; any failure
 // shows "打开串口失败，请在基本设置中重新选择！" and leaves the port closed.
 void OpenPort();
+// What OpenPort says when the user may not use the serial device.
+QString noPortRightsText(const QString &device);
 
 } // namespace velmora

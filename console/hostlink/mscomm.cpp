@@ -37,7 +37,7 @@ QString systemError(const QString &what, int error)
     return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(error)));
 }
 
-[[noreturn]] void fail(const QString &text) { throw SerialError(text.toStdString()); }
+[[noreturn]] void fail(const QString &text, int error = 0) { throw SerialError(text.toStdString(), error); }
 
 // 9600 baud, 8 data bits, no parity, 1 stop bit, no flow control, raw bytes.
 bool configureLine(int fd)
@@ -78,6 +78,8 @@ void TMSComm::setCommPort(int port)
 
 int TMSComm::CommPort() const { return port_; }
 
+QString TMSComm::DevicePath() const { return devicePath(port_); }
+
 void TMSComm::setPortOpen(bool open)
 {
     if (open == PortOpen())
@@ -101,8 +103,10 @@ void TMSComm::open()
     const QString path = devicePath(port_);
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        fail(systemError(QStringLiteral("Cannot open COM%1 (%2)").arg(port_).arg(path), errno));
+    if (fd < 0) {
+        const int error = errno;
+        fail(systemError(QStringLiteral("Cannot open COM%1 (%2)").arg(port_).arg(path), error), error);
+    }
     const auto refuse = [&](const QString &why, int error) {
         ::close(fd);
         fail(systemError(QStringLiteral("Cannot open COM%1 (%2): %3").arg(port_).arg(path, why), error));

@@ -14,7 +14,15 @@ namespace velmora {
 // A failure of the serial line: opening, writing or reading.
 class SerialError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SerialError(const std::string &what, int systemError = 0)
+        : std::runtime_error(what), systemError_(systemError)
+    {
+    }
+    // The errno behind the failure, 0 when there is none.
+    int systemError() const { return systemError_; }
+
+private:
+    int systemError_;
 };
 
 // The console's serial control on POSIX termios: 9600 baud, 8 data bits, no
@@ -28,6 +36,8 @@ public:
 
     void setCommPort(int port);   // 1 … 4; only while closed
     int CommPort() const;
+    // The device behind the port number.
+    QString DevicePath() const;
     // true opens (throws SerialError and stays closed on failure), false closes.
     void setPortOpen(bool open);
     bool PortOpen() const;

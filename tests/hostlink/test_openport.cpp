@@ -13,6 +13,12 @@
 
 #include <optional>
 
+#include <cerrno>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace velmora;
 using velmora::test::EnvGuard;
 using velmora::test::PtyLine;
@@ -97,6 +103,41 @@ TEST_F(OpenPortTest, TheStoredPortIsOpenedAndCarriesCommands)
     ZoneOn("007");
     setPauser(nullptr);
     EXPECT_EQ(line.read(2000, 1), QByteArray("H007\r"));
+}
+
+// A user outside the group that owns the device gets EACCES; the console
+// then names the group instead of the usual "choose another port".
+TEST(OpenPortRights, AUserWithoutRightsOnTheDeviceLearnsWhichGroupGrantsThem)
+{
+    PtyLine line;
+    const QByteArray device = line.slavePath().toLocal8Bit();
+    ASSERT_EQ(chmod(device.constData(), 0600), 0);
+    EnvGuard com1{"VELMORA_COM1", device};
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As nobody, as an operator outside dialout would be.
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        TMSComm port;
+        port.setCommPort(1);
+        try {
+            port.setPortOpen(true);
+        } catch (const SerialError &e) {
+            _exit(e.systemError() == EACCES ? 0 : 2);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: another error, 3: could not drop rights";
+
+    const QString text = noPortRightsText(QString::fromLocal8Bit(device));
+    EXPECT_TRUE(text.contains("dialout"));
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(device)));
+    EXPECT_TRUE(text.contains("权限"));
 }
 
 } // namespace
