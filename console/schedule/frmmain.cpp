@@ -11,6 +11,7 @@
 #include "frmnewexe.h"
 #include "frmpctohost.h"
 #include "hostlink/hostlink.h"
+#include "users/historycommands.h"
 #include "users/session.h"
 #include "users/usercommands.h"
 
@@ -143,6 +144,11 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
         sbEnter->setEnabled(!in);
         N27->setEnabled(in);
         sbExit->setEnabled(in);
+    });
+    history = std::make_unique<HistoryCommands>(this);
+    connect(history.get(), &HistoryCommands::factoryReset, this, [this] {
+        ShowExe(ShownExeID);
+        ShowExeName();
     });
 
     FormCreate();
@@ -542,7 +548,7 @@ void TfrmMain::N11Click() { CheckLogin(); }
 void TfrmMain::N12Click() { CheckLogin(); }
 void TfrmMain::N26Click() { users->N26Click(); }
 void TfrmMain::N37Click() { users->N37Click(); }
-void TfrmMain::N28Click() { CheckLogin(); }
+void TfrmMain::N28Click() { history->N28Click(); }
 
 void TfrmMain::N011Click(QAction *entry)
 {
@@ -559,8 +565,8 @@ void TfrmMain::N011Click(QAction *entry)
 }
 
 void TfrmMain::MP3SoundRecorder1Click() {}
-void TfrmMain::N23Click() { CheckLogin(); }
-void TfrmMain::N24Click() { CheckLogin(); }
+void TfrmMain::N23Click() { history->N23Click(); }
+void TfrmMain::N24Click() { history->N24Click(); }
 void TfrmMain::N18Click() {}
 void TfrmMain::N19Click() {}
 void TfrmMain::N20Click() {}

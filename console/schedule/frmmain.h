@@ -19,6 +19,7 @@ class QToolButton;
 namespace velmora {
 
 class UserCommands;
+class HistoryCommands;
 
 // The console's main window: the week view of one broadcast program, the
 // menus and buttons every command starts from, the clock, the progress bar
@@ -61,6 +62,8 @@ public:
     QTimer *timerEXE;
     // Login, logout, users and passwords with their windows.
     std::unique_ptr<UserCommands> users;
+    // The two logs and the factory reset.
+    std::unique_ptr<HistoryCommands> history;
 
 public slots:
     void FormCreate();
