@@ -144,7 +144,7 @@ int main(int argc, char *argv[])
         std::printf("operation log, 100,000 rows: date filter over one year %.1f ms per change (%d rows listed)\n",
                     opFilter / 2, op.records->rowCount());
         const double opUser = timed(runs, [&] {
-            op.cmbUser->setCurrentIndex(2);
+            op.cmbUser->setCurrentIndex(1); // 操作员
             op.cmbUserChange();
             op.grab();
         });
