@@ -16,6 +16,12 @@ std::atomic<Clock *> current{&systemClock};
 
 Clock &clock() { return *current.load(); }
 
+LogStamp logStamp()
+{
+    const QDateTime now = clock().now();
+    return {now.date().toString(QStringLiteral("yyyy-MM-dd")), now.time().toString(QStringLiteral("HH:mm:ss"))};
+}
+
 void setClock(Clock *c) { current.store(c ? c : &systemClock); }
 
 } // namespace velmora

@@ -12,6 +12,13 @@ public:
 };
 
 Clock &clock();
+// The date "YYYY-MM-DD" and time of day "HH:MM:SS" of a log row, taken from
+// one reading of the clock so they never straddle midnight.
+struct LogStamp {
+    QString date;
+    QString time;
+};
+LogStamp logStamp();
 // Replaces the clock; nullptr restores the system clock. Not owned.
 void setClock(Clock *clock);
 

@@ -5,6 +5,7 @@
 #include "../common/programfolder.h"
 #include "../common/settings.h"
 #include "../common/state.h"
+#include "upgrade.h"
 
 #include <QFileInfo>
 
@@ -75,6 +76,7 @@ void Tdm1::open()
     }
     try {
         db_.open(path, DatabasePassword());
+        upgradeDatabase(db_);
     } catch (...) {
         closeConnection();
         throw;
@@ -88,8 +90,9 @@ QString databaseFile(const QString &folder)
 
 void Tdm1::LogOperation(const QString &text)
 {
-    ExecADO1("INSERT INTO 用户操作记录 (用户ID, 操作时间, 操作内容) VALUES (?, ?, ?)",
-             {CurrentUser, clock().now().date().toString(QStringLiteral("yyyy-MM-dd")), text});
+    const LogStamp at = logStamp();
+    ExecADO1("INSERT INTO 用户操作记录 (用户ID, 操作时间, 操作内容, 时间) VALUES (?, ?, ?, ?)",
+             {CurrentUser, at.date, text, at.time});
 }
 
 void Tdm1::begin()

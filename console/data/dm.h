@@ -42,8 +42,8 @@ public:
     void OpenADOExe3(Sql sql, Params params = {}) { ADOExe3.open(sql, params); }
     void ExecADOExe3(Sql sql, Params params = {}) { ADOExe3.exec(sql, params); }
 
-    // Adds a row to the operation log: the logged-in user, today's date and
-    // the text. Runs on ADO1, so it drops any ADO1 result.
+    // Adds a row to the operation log: the logged-in user, today's date, the
+    // text and the time of day. Runs on ADO1, so it drops any ADO1 result.
     void LogOperation(const QString &text);
 
     // The row number the last insert got (slots, users, log rows).

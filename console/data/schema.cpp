@@ -27,8 +27,8 @@ const QList<TableLayout> &databaseTables()
         {"程序段PC声卡节目", {"程序段ID", "节目路径"}},
         {"程序段功放", {"程序段ID"}},
         {"用户设置", {"ID", "姓名", "密码", "操作权限", "状态"}},
-        {"用户操作记录", {"ID", "用户ID", "操作时间", "操作内容"}},
-        {"报警记录", {"ID", "报警ID", "报警模式", "报警时间"}},
+        {"用户操作记录", {"ID", "用户ID", "操作时间", "操作内容", "时间"}},
+        {"报警记录", {"ID", "报警ID", "报警模式", "报警时间", "时间"}},
         {"即时操作呼叫分区", {"ID", "状态"}},
         {"即时操作广播节目", {"节目路径"}},
         {"运行设置串口", {"串口"}},
@@ -62,8 +62,11 @@ void createTables(SqliteDb &db)
     db.exec("CREATE TABLE 程序段PC声卡节目 (程序段ID TEXT, 节目路径 TEXT)", {});
     db.exec("CREATE TABLE 程序段功放 (程序段ID TEXT)", {});
     db.exec("CREATE TABLE 用户设置 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 姓名 TEXT, 密码 TEXT, 操作权限 TEXT, 状态 TEXT)", {});
-    db.exec("CREATE TABLE 用户操作记录 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 用户ID TEXT, 操作时间 TEXT, 操作内容 TEXT)", {});
-    db.exec("CREATE TABLE 报警记录 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 报警ID TEXT, 报警模式 TEXT, 报警时间 TEXT)", {});
+    // 时间 is the time of day "HH:MM:SS" beside the date of a log row.
+    db.exec("CREATE TABLE 用户操作记录 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 用户ID TEXT, 操作时间 TEXT, 操作内容 TEXT, "
+            "时间 TEXT DEFAULT '')", {});
+    db.exec("CREATE TABLE 报警记录 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 报警ID TEXT, 报警模式 TEXT, 报警时间 TEXT, "
+            "时间 TEXT DEFAULT '')", {});
     db.exec("CREATE TABLE 即时操作呼叫分区 (ID TEXT PRIMARY KEY, 状态 TEXT)", {});
     db.exec("CREATE TABLE 即时操作广播节目 (节目路径 TEXT)", {});
     db.exec("CREATE TABLE 运行设置串口 (串口 TEXT)", {});

@@ -14,6 +14,7 @@
 #include "hostlink/hostlink.h"
 #include "settings/helpcommands.h"
 #include "settings/settingscommands.h"
+#include "users/historycommands.h"
 #include "users/session.h"
 #include "users/usercommands.h"
 
@@ -156,6 +157,11 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
         sbEnter->setEnabled(!in);
         N27->setEnabled(in);
         sbExit->setEnabled(in);
+    });
+    history = std::make_unique<HistoryCommands>(this);
+    connect(history.get(), &HistoryCommands::factoryReset, this, [this] {
+        ShowExe(ShownExeID);
+        ShowExeName();
     });
 
     FormCreate();
@@ -544,7 +550,7 @@ void TfrmMain::N11Click() { settingWindows->N11Click(); }
 void TfrmMain::N12Click() { settingWindows->N12Click(); }
 void TfrmMain::N26Click() { users->N26Click(); }
 void TfrmMain::N37Click() { users->N37Click(); }
-void TfrmMain::N28Click() { CheckLogin(); }
+void TfrmMain::N28Click() { history->N28Click(); }
 
 void TfrmMain::N011Click(QAction *entry)
 {
@@ -561,11 +567,11 @@ void TfrmMain::N011Click(QAction *entry)
 }
 
 void TfrmMain::MP3SoundRecorder1Click() { help->MP3SoundRecorder1Click(); }
-void TfrmMain::N23Click() { CheckLogin(); }
-void TfrmMain::N24Click() { CheckLogin(); }
 void TfrmMain::N18Click() { help->N18Click(); }
 void TfrmMain::N19Click() { help->N19Click(); }
 void TfrmMain::N20Click() { help->N20Click(); }
+void TfrmMain::N23Click() { history->N23Click(); }
+void TfrmMain::N24Click() { history->N24Click(); }
 
 void TfrmMain::sbRunExeClick()
 {

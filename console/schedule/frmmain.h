@@ -22,6 +22,7 @@ class HelpCommands;
 class UserCommands;
 class ZoneCommands;
 class SettingsCommands;
+class HistoryCommands;
 
 // The console's main window: the week view of one broadcast program, the
 // menus and buttons every command starts from, the clock, the progress bar
@@ -70,6 +71,8 @@ public:
     std::unique_ptr<HelpCommands> help;
     // Basic settings and aliases with their windows.
     std::unique_ptr<SettingsCommands> settingWindows;
+    // The two logs and the factory reset.
+    std::unique_ptr<HistoryCommands> history;
 
 public slots:
     void FormCreate();

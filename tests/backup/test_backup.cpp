@@ -7,6 +7,7 @@
 #include "data/schema.h"
 #include "data/sqlite.h"
 #include "support/scripteddialogs.h"
+#include "support/testdb.h"
 
 #include <gtest/gtest.h>
 
@@ -490,4 +491,19 @@ TEST(BackupWindow, CarriesItsOwnIcon)
     TForm1 form;
     EXPECT_FALSE(form.windowIcon().isNull());
     EXPECT_FALSE(form.windowIcon().pixmap(32).isNull());
+}
+
+TEST_F(Backup, ADatabaseFromBeforeTheLogTimesIsTakenInAndThenUpgraded)
+{
+    const QString chosen = backup(QStringLiteral("旧版本"));
+    test::makeLogsOld(chosen);
+    ScriptedDialogs dialogs;
+    importDatabase(chosen);
+    EXPECT_EQ(readAll(db()), readAll(chosen));
+    EXPECT_TRUE(dialogs.messages.empty());
+    // The console opens it and adds the columns; Ostrel backs it up again.
+    EXPECT_EQ(markerSeenByConsole(folder()), "旧版本");
+    exportDatabase(other("b.mdb"));
+    EXPECT_NO_THROW(checkConsoleDatabase(other("b.mdb")));
+    EXPECT_TRUE(dialogs.messages.empty());
 }

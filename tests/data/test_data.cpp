@@ -115,7 +115,7 @@ TEST(DataModule, ReadingAMissingColumnOrANonNumberFails)
     EXPECT_THROW(dm1->ADO1.integer("分区名称"), DbError);
 }
 
-TEST(DataModule, LogOperationStoresTheDateOnlyAndTheCurrentUser)
+TEST(DataModule, LogOperationStoresTheDateAndTimeOfDayApartAndTheCurrentUser)
 {
     TestDb db;
     FixedClock at(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
@@ -128,11 +128,12 @@ TEST(DataModule, LogOperationStoresTheDateOnlyAndTheCurrentUser)
     CurrentUser.clear();
     setClock(nullptr);
 
-    dm1->OpenADO2("SELECT 用户ID, 操作时间, 操作内容 FROM 用户操作记录 ORDER BY ID");
+    dm1->OpenADO2("SELECT 用户ID, 操作时间, 操作内容, 时间 FROM 用户操作记录 ORDER BY ID");
     ASSERT_EQ(dm1->ADO2.recordCount(), 2);
     EXPECT_EQ(dm1->ADO2.str("用户ID"), "");
     EXPECT_EQ(dm1->ADO2.str("操作时间"), "2024-03-05");
     EXPECT_EQ(dm1->ADO2.str("操作内容"), "开关分区");
+    EXPECT_EQ(dm1->ADO2.str("时间"), "23:59:59");
     dm1->ADO2.next();
     EXPECT_EQ(dm1->ADO2.str("用户ID"), "张三");
     EXPECT_EQ(dm1->ADO2.str("操作时间"), "2024-03-05");

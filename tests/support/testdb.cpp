@@ -27,4 +27,18 @@ QString TestDb::scalar(Sql sql, Params params)
 
 int TestDb::count(Sql sql, Params params) { return scalar(sql, params).toInt(); }
 
+void makeLogsOld(const QString &path)
+{
+    SqliteDb db;
+    db.open(path, DatabasePassword());
+    db.exec("BEGIN", {});
+    db.exec("DROP TABLE 用户操作记录", {});
+    db.exec("CREATE TABLE 用户操作记录 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 用户ID TEXT, 操作时间 TEXT, 操作内容 TEXT)", {});
+    db.exec("DROP TABLE 报警记录", {});
+    db.exec("CREATE TABLE 报警记录 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 报警ID TEXT, 报警模式 TEXT, 报警时间 TEXT)", {});
+    db.exec("INSERT INTO 用户操作记录 (用户ID, 操作时间, 操作内容) VALUES ('管理员', '2023-12-31', '开关分区')", {});
+    db.exec("INSERT INTO 报警记录 (报警ID, 报警模式, 报警时间) VALUES ('005', '2', '2023-12-30')", {});
+    db.exec("COMMIT", {});
+}
+
 } // namespace velmora::test

@@ -29,4 +29,8 @@ private:
     std::unique_ptr<Tdm1> dm_;
 };
 
+// Turns the closed database at `path` into one made before the logs had their
+// time-of-day column 时间, holding one old row in each log.
+void makeLogsOld(const QString &path);
+
 } // namespace velmora::test
