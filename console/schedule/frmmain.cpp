@@ -10,6 +10,7 @@
 #include "frmdeltimeslice.h"
 #include "frmnewexe.h"
 #include "frmpctohost.h"
+#include "hostlink/alarmreceiver.h"
 #include "hostlink/hostlink.h"
 #include "users/session.h"
 #include "users/usercommands.h"
@@ -130,6 +131,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
     setProgressBar(pb);
     setCommPort(&MSComm1);
+    alarms = std::make_unique<AlarmReceiver>(MSComm1);
+    connect(&MSComm1, &TMSComm::OnComm, this, &TfrmMain::MSComm1Comm);
 
     timerEXE = new QTimer(this);
     timerEXE->setObjectName(QStringLiteral("timerEXE"));
@@ -371,6 +374,8 @@ void TfrmMain::showEvent(QShowEvent *event)
 }
 
 void TfrmMain::CreateAbout() {}
+
+void TfrmMain::MSComm1Comm() { alarms->received(); }
 
 void TfrmMain::FormShow()
 {

@@ -19,6 +19,7 @@ class QToolButton;
 namespace velmora {
 
 class UserCommands;
+class AlarmReceiver;
 
 // The console's main window: the week view of one broadcast program, the
 // menus and buttons every command starts from, the clock, the progress bar
@@ -61,11 +62,14 @@ public:
     QTimer *timerEXE;
     // Login, logout, users and passwords with their windows.
     std::unique_ptr<UserCommands> users;
+    // The receive path of MSComm1 and the fire alarm window.
+    std::unique_ptr<AlarmReceiver> alarms;
 
 public slots:
     void FormCreate();
     void FormShow();
     void timerEXETimer();
+    void MSComm1Comm();
     void lv1Click();
 
     void N25Click();
