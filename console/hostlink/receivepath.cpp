@@ -26,13 +26,9 @@ timespec toTimespec(std::chrono::steady_clock::duration d)
     return timespec{static_cast<time_t>(s.count()), static_cast<long>(duration_cast<nanoseconds>(d - s).count())};
 }
 
-// Paints what asked to be painted (progress bar, alarm window) and nothing
-// else: only these two kinds of posted events are delivered.
-void repaintPending()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-}
+// Paints what asked to be painted (the progress bar, the alarm window) and
+// nothing else: only the posted update requests are delivered.
+void repaintPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
 } // namespace
 
 QByteArray ByteGatherer::add(const QByteArray &bytes, Clock::time_point now)
@@ -132,7 +128,11 @@ void ReceivePath::waitUntil(std::chrono::steady_clock::time_point deadline)
         ~Reset() { flag = false; }
     } reset{waiting_};
 
-    bool watchLine = true;
+    // Only the main thread opens and closes the port, and it is here: the
+    // descriptor stays the same for the whole wait. Taken once, so a worker
+    // writing a long command never holds the line's lock against us.
+    const int lineFd = port_.fd();
+    bool watchLine = lineFd >= 0;
     for (;;) {
         repaintPending();
         Clock::time_point now = Clock::now();
@@ -144,7 +144,7 @@ void ReceivePath::waitUntil(std::chrono::steady_clock::time_point deadline)
         Clock::time_point until = deadline;
         if (gatherer_.pending())
             until = std::min(until, gatherer_.quietDeadline());
-        const int fd = watchLine ? port_.fd() : -1;
+        const int fd = watchLine ? lineFd : -1;
         pollfd p{fd, POLLIN, 0};
         const timespec timeout = toTimespec(until - now);
         const int ready = ::ppoll(fd >= 0 ? &p : nullptr, fd >= 0 ? 1 : 0, &timeout, nullptr);

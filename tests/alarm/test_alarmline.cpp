@@ -213,6 +213,22 @@ TEST_F(AlarmLine, AWaitInsideATransactionIsRefused)
     EXPECT_TRUE(pauses_.waits().empty());
 }
 
+TEST_F(AlarmLine, AWaitRepaintsWhatAskedToBePainted)
+{
+    struct Counter : QWidget {
+        int paints = 0;
+        void paintEvent(QPaintEvent *) override { ++paints; }
+    } widget;
+    widget.resize(60, 20);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    setPauser(nullptr);
+    const int before = widget.paints;
+    widget.update();
+    Pause(50);
+    EXPECT_GT(widget.paints, before);
+}
+
 // The all-zone call's 5 s wait: an alarm arriving in it is handled at once,
 // the wait still lasts its 5 s, and nothing else runs meanwhile.
 TEST_F(AlarmLine, AnAlarmDuringAFiveSecondWaitIsHandledAtOnce)
