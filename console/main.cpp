@@ -1,5 +1,6 @@
 #include "control/frmplaymusicnow.h"
 #include "data/dm.h"
+#include "hostlink/alarmreceiver.h"
 #include "schedule/frmdeltimeslice.h"
 #include "schedule/frmmain.h"
 #include "schedule/frmnewexe.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     dm.DataModuleCreate();
     TfrmPlayMusicNow playMusicNow(&main);
     frmPlayMusicNow = &playMusicNow;
+    main.alarms->setPlayer(&playMusicNow);
     TfrmPcToHost pcToHost(&main);
     frmPcToHost = &pcToHost;
     TfrmNewExe newExe(&main);

@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -39,6 +41,41 @@ void addSlot(SqliteDb &db, const QString &name, const QString &start, const QStr
     }
 }
 
+// A two-tone siren (960 Hz and 770 Hz, half a second each, four seconds),
+// 16-bit mono PCM: the demo's alarm music, made here rather than shipped.
+bool writeSiren(const QString &path)
+{
+    constexpr int rate = 22050;
+    constexpr int seconds = 4;
+    constexpr int samples = rate * seconds;
+    QByteArray pcm(samples * 2, Qt::Uninitialized);
+    double phase = 0;
+    for (int i = 0; i < samples; ++i) {
+        const double frequency = (i / (rate / 2)) % 2 == 0 ? 960.0 : 770.0;
+        phase += 2 * M_PI * frequency / rate;
+        const auto sample = static_cast<qint16>(std::lround(12000 * std::sin(phase)));
+        qToLittleEndian(sample, pcm.data() + 2 * i);
+    }
+    QByteArray wav;
+    const auto u32 = [&wav](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
+    const auto u16 = [&wav](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
+    wav += "RIFF";
+    u32(36 + pcm.size());
+    wav += "WAVEfmt ";
+    u32(16);
+    u16(1);        // PCM
+    u16(1);        // mono
+    u32(rate);
+    u32(rate * 2); // bytes per second
+    u16(2);        // bytes per frame
+    u16(16);       // bits per sample
+    wav += "data";
+    u32(pcm.size());
+    wav += pcm;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(wav) == wav.size() && file.flush();
+}
+
 void addDemoWeek(const QString &path)
 {
     SqliteDb db;
@@ -53,6 +90,11 @@ void addDemoWeek(const QString &path)
     addSlot(db, "午间新闻", "12:00", "12:30", everyDay, {"001", "002"}, {"001", "002"}, "02", "012", {"01"});
     addSlot(db, "眼保健操", "15:00", "15:05", workdays, {"005", "006"}, {}, "01", "003", {"02"});
     addSlot(db, "晚间音乐", "18:30", "19:00", everyDay, {"001", "002", "003"}, {"001"}, "03", "", {"03"});
+    // Alarm input 005 has an alarm sound of its own.
+    const QString siren = QFileInfo(path).absoluteDir().filePath(QStringLiteral("alarm005.wav"));
+    if (!writeSiren(siren))
+        throw velmora::DbError(QStringLiteral("Cannot write %1").arg(siren));
+    db.exec("UPDATE 报警设置 SET 音乐 = ? WHERE ID = '005'", {siren});
     // The demo week runs, so the console resumes it at start.
     db.exec("UPDATE 程序设置 SET 状态 = '1' WHERE ID = '01'", {});
     db.exec("COMMIT", {});

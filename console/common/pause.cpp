@@ -1,22 +1,53 @@
 #include "pause.h"
 
+#include "../data/dm.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
 #include <atomic>
-#include <chrono>
+#include <stdexcept>
 
 namespace velmora {
 
 namespace {
 class SleepingPauser : public Pauser {
 public:
-    void pause(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    void pause(int ms) override
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        MainThreadWait *wait = mainThreadWait();
+        if (wait && onMainThread())
+            wait->waitUntil(deadline);
+        else
+            std::this_thread::sleep_until(deadline);
+    }
 };
 
 SleepingPauser sleeping;
 std::atomic<Pauser *> current{&sleeping};
+std::atomic<MainThreadWait *> mainWait{nullptr};
 } // namespace
 
-void Pause(int ms) { current.load()->pause(ms); }
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void Pause(int ms)
+{
+    // The data module has one connection: an alarm handled during this wait
+    // would write inside the open transaction and be rolled back with it.
+    if (onMainThread() && dm1 && dm1->inTransaction())
+        throw std::logic_error("A wait was started inside a database transaction");
+    current.load()->pause(ms);
+}
 
 void setPauser(Pauser *pauser) { current.store(pauser ? pauser : &sleeping); }
+
+void setMainThreadWait(MainThreadWait *wait) { mainWait.store(wait); }
+
+MainThreadWait *mainThreadWait() { return mainWait.load(); }
 
 } // namespace velmora

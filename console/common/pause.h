@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -9,7 +10,10 @@ namespace velmora {
 // Every wait the console makes (500 ms after a command, 1000, 2000, 3000 and
 // 5000 ms in downloads and the runner) goes through Pause, so tests can record
 // the waits instead of sleeping. It blocks the calling thread, as the host's
-// pacing requires.
+// pacing requires. On the main thread the wait keeps serving fire alarms and
+// repainting (see MainThreadWait); nothing else runs meanwhile. A wait with a
+// database transaction open on the main thread is refused (std::logic_error):
+// an alarm handled during it would be rolled back with that transaction.
 class Pauser {
 public:
     virtual ~Pauser() = default;
@@ -19,6 +23,20 @@ public:
 void Pause(int ms);
 // Replaces the pauser; nullptr restores real sleeping. Not owned.
 void setPauser(Pauser *pauser);
+
+// What the main thread does while it waits instead of sleeping: the serial
+// receive path installs one that serves the line and repaints until the
+// deadline, and returns no sooner.
+class MainThreadWait {
+public:
+    virtual ~MainThreadWait() = default;
+    virtual void waitUntil(std::chrono::steady_clock::time_point deadline) = 0;
+};
+// nullptr: the main thread sleeps like any other. Not owned.
+void setMainThreadWait(MainThreadWait *wait);
+MainThreadWait *mainThreadWait();
+// Whether the caller runs on the application's main thread.
+bool onMainThread();
 
 // Records every wait, from any thread, and returns at once.
 class RecordingPauser : public Pauser {

@@ -49,6 +49,9 @@ public:
     // The row number the last insert got (slots, users, log rows).
     long long lastInsertId() { return connection().lastInsertId(); }
 
+    // Whether a transaction is open (waits check that none is).
+    bool inTransaction() const { return depth_ > 0; }
+
     // Runs `operation` as one transaction: it commits when the operation
     // returns and rolls everything back when it throws, then rethrows.
     // Transactions nest.

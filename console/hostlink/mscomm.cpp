@@ -230,6 +230,12 @@ void TMSComm::readWaiting()
     }
 }
 
+int TMSComm::fd() const
+{
+    std::lock_guard lock(lineMutex_);
+    return fd_;
+}
+
 int TMSComm::InBufferCount() const { return static_cast<int>(received_.size()); }
 
 int TMSComm::CommEvent() const { return commEvent_; }

@@ -48,6 +48,12 @@ public:
     int CommEvent() const;        // 2: data received
     QByteArray Input();
 
+    // For a main-thread wait that watches the line itself: the descriptor
+    // (-1 while closed), and a read of whatever waits, as the receive
+    // notification does (OnComm follows when bytes arrived).
+    int fd() const;
+    void receiveWaiting() { readWaiting(); }
+
 signals:
     // On the main thread, when at least one byte is waiting.
     void OnComm();

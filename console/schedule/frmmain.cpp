@@ -11,6 +11,7 @@
 #include "frmdeltimeslice.h"
 #include "frmnewexe.h"
 #include "frmpctohost.h"
+#include "hostlink/alarmreceiver.h"
 #include "hostlink/hostlink.h"
 #include "settings/helpcommands.h"
 #include "settings/settingscommands.h"
@@ -134,6 +135,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
     setProgressBar(pb);
     setCommPort(&MSComm1);
+    alarms = std::make_unique<AlarmReceiver>(MSComm1);
+    connect(&MSComm1, &TMSComm::OnComm, this, &TfrmMain::MSComm1Comm);
 
     timerEXE = new QTimer(this);
     timerEXE->setObjectName(QStringLiteral("timerEXE"));
@@ -390,6 +393,8 @@ void TfrmMain::showEvent(QShowEvent *event)
 }
 
 void TfrmMain::CreateAbout() { help->CreateAbout(); }
+
+void TfrmMain::MSComm1Comm() { alarms->received(); }
 
 void TfrmMain::FormShow()
 {

@@ -23,6 +23,7 @@ class UserCommands;
 class ZoneCommands;
 class SettingsCommands;
 class HistoryCommands;
+class AlarmReceiver;
 
 // The console's main window: the week view of one broadcast program, the
 // menus and buttons every command starts from, the clock, the progress bar
@@ -73,11 +74,14 @@ public:
     std::unique_ptr<SettingsCommands> settingWindows;
     // The two logs and the factory reset.
     std::unique_ptr<HistoryCommands> history;
+    // The receive path of MSComm1 and the fire alarm window.
+    std::unique_ptr<AlarmReceiver> alarms;
 
 public slots:
     void FormCreate();
     void FormShow();
     void timerEXETimer();
+    void MSComm1Comm();
     void lv1Click();
 
     void N25Click();

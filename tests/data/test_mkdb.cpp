@@ -128,3 +128,21 @@ TEST(Mkdb, TheDemoWeekRunsAndEachOfItsSlotsMakesAFrameTheHostAccepts)
     }
     dm1 = nullptr;
 }
+
+TEST(Mkdb, TheDemoGivesAlarmInput005ASoundOfItsOwn)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(runMkdb({"--demo", dir.path()}), 0);
+    Tdm1 dm(dir.path());
+    dm.DataModuleCreate();
+    const ResultSet r = dm.connection().query("SELECT ID, 音乐 FROM 报警设置 WHERE 音乐 <> ''", {});
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0], "005");
+    QFile wav(r.rows[0][1]);
+    ASSERT_TRUE(wav.open(QIODevice::ReadOnly)) << r.rows[0][1].toStdString();
+    const QByteArray bytes = wav.readAll();
+    EXPECT_TRUE(bytes.startsWith("RIFF"));
+    EXPECT_EQ(bytes.mid(8, 8), QByteArray("WAVEfmt "));
+    // Four seconds of 16-bit mono at 22050 Hz after the 44-byte header.
+    EXPECT_EQ(bytes.size(), 44 + 4 * 22050 * 2);
+}

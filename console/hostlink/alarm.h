@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace velmora {
+
+class AlarmStore;
+
+// What the fire alarm needs of the music player.
+class AlarmPlayer {
+public:
+    virtual ~AlarmPlayer() = default;
+    virtual void ClearSongs() = 0;
+    virtual void AddSong(const QString &path) = 0;
+    virtual void SetLoop(bool on) = 0;
+    virtual void Play() = 0;
+};
+
+// What the alarm window must do after one frame.
+struct AlarmOutcome {
+    bool alarm = false;        // the frame was an alarm frame ("X...")
+    bool showWindow = false;
+    QString caption;           // "005区(分区005)发生火警"
+    // For the default error box (shown once the main thread is free again);
+    // empty when all went well.
+    QString error;
+};
+
+// The inputs from n - k to n + k that lie within 1 to 128, rising.
+QList<int> alarmRange(int n, int k);
+
+// Handles one received frame. Anything not beginning with "X" changes
+// nothing. An alarm frame of five bytes or more marks the range of its input
+// (characters 2 to 4) under `alarmMode` ("0" … "5": N±k, "6": N±6); every
+// alarm frame is logged, plays the input's alarm music in a loop and, with an
+// ID, asks for the alarm window. Sends nothing and never waits.
+//
+// An ID or mode that is no number stops before anything happens. A database
+// failure rolls the alarm's marks and log row back but still plays the music
+// and shows the window: the alarm is announced whatever the log does.
+AlarmOutcome handleAlarmFrame(const QByteArray &frame, const QString &alarmMode, AlarmPlayer &player,
+                              AlarmStore &store, const QDateTime &now);
+
+} // namespace velmora

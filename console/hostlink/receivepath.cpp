@@ -1,0 +1,162 @@
+#include "receivepath.h"
+
+#include "mscomm.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <poll.h>
+
+namespace velmora {
+
+namespace {
+constexpr int comEvReceive = 2;
+constexpr char carriageReturn = '\r';
+
+timespec toTimespec(std::chrono::steady_clock::duration d)
+{
+    using namespace std::chrono;
+    if (d < steady_clock::duration::zero())
+        d = steady_clock::duration::zero();
+    const auto s = duration_cast<seconds>(d);
+    return timespec{static_cast<time_t>(s.count()), static_cast<long>(duration_cast<nanoseconds>(d - s).count())};
+}
+
+// Paints what asked to be painted (the progress bar, the alarm window) and
+// nothing else: only the posted update requests are delivered.
+void repaintPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
+} // namespace
+
+QByteArray ByteGatherer::add(const QByteArray &bytes, Clock::time_point now)
+{
+    if (bytes.isEmpty())
+        return {};
+    pending_ += bytes;
+    last_ = now;
+    const qsizetype end = pending_.lastIndexOf(carriageReturn);
+    if (end < 0)
+        return {};
+    QByteArray block = pending_.left(end + 1);
+    pending_.remove(0, end + 1);
+    return block;
+}
+
+QByteArray ByteGatherer::takeQuiet(Clock::time_point now)
+{
+    if (pending_.isEmpty() || now < quietDeadline())
+        return {};
+    QByteArray block;
+    block.swap(pending_);
+    return block;
+}
+
+QList<QByteArray> splitFrames(const QByteArray &block)
+{
+    QList<QByteArray> frames;
+    qsizetype start = 0;
+    while (start < block.size()) {
+        const qsizetype end = block.indexOf(carriageReturn, start);
+        if (end < 0) {
+            frames << block.mid(start);
+            break;
+        }
+        frames << block.mid(start, end + 1 - start);
+        start = end + 1;
+    }
+    return frames;
+}
+
+ReceivePath::ReceivePath(TMSComm &port, FrameHandler handler, QObject *parent)
+    : QObject(parent), port_(port), handler_(std::move(handler)), quietTimer_(new QTimer(this))
+{
+    quietTimer_->setSingleShot(true);
+    quietTimer_->setTimerType(Qt::PreciseTimer);
+    connect(quietTimer_, &QTimer::timeout, this, &ReceivePath::flushQuiet);
+}
+
+ReceivePath::~ReceivePath()
+{
+    if (mainThreadWait() == this)
+        setMainThreadWait(nullptr);
+}
+
+void ReceivePath::received()
+{
+    if (port_.InBufferCount() == 0)
+        return;
+    if (port_.CommEvent() != comEvReceive)
+        return;
+    gather(port_.Input(), ByteGatherer::Clock::now());
+}
+
+void ReceivePath::gather(const QByteArray &bytes, ByteGatherer::Clock::time_point now)
+{
+    const QByteArray block = gatherer_.add(bytes, now);
+    if (gatherer_.pending()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(gatherer_.quietDeadline() - now);
+        quietTimer_->start(static_cast<int>(std::max<long long>(left.count(), 0)));
+    } else {
+        quietTimer_->stop();
+    }
+    handleBlock(block);
+}
+
+void ReceivePath::flushQuiet() { handleBlock(gatherer_.takeQuiet(ByteGatherer::Clock::now())); }
+
+void ReceivePath::handleBlock(const QByteArray &block)
+{
+    for (const QByteArray &frame : splitFrames(block))
+        handler_(frame);
+}
+
+void ReceivePath::waitUntil(std::chrono::steady_clock::time_point deadline)
+{
+    using Clock = std::chrono::steady_clock;
+    if (waiting_) {
+        // Never happens through the alarm handler (it does not wait); a
+        // nested wait just sleeps.
+        std::this_thread::sleep_until(deadline);
+        return;
+    }
+    waiting_ = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{waiting_};
+
+    // Only the main thread opens and closes the port, and it is here: the
+    // descriptor stays the same for the whole wait. Taken once, so a worker
+    // writing a long command never holds the line's lock against us.
+    const int lineFd = port_.fd();
+    bool watchLine = lineFd >= 0;
+    for (;;) {
+        repaintPending();
+        Clock::time_point now = Clock::now();
+        if (gatherer_.pending() && now >= gatherer_.quietDeadline())
+            flushQuiet();
+        now = Clock::now();
+        if (now >= deadline)
+            break;
+        Clock::time_point until = deadline;
+        if (gatherer_.pending())
+            until = std::min(until, gatherer_.quietDeadline());
+        const int fd = watchLine ? lineFd : -1;
+        pollfd p{fd, POLLIN, 0};
+        const timespec timeout = toTimespec(until - now);
+        const int ready = ::ppoll(fd >= 0 ? &p : nullptr, fd >= 0 ? 1 : 0, &timeout, nullptr);
+        if (ready <= 0)
+            continue; // timeout or a signal: look at the clock again
+        // A line that hung up stays readable: read once (the port notes the
+        // hang-up), then stop watching it for the rest of this wait.
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+            watchLine = false;
+        if (p.revents & (POLLIN | POLLHUP | POLLERR))
+            port_.receiveWaiting();
+    }
+}
+
+} // namespace velmora

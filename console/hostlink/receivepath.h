@@ -1,0 +1,79 @@
+#pragma once
+
+#include "common/pause.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+
+class QTimer;
+
+namespace velmora {
+
+class TMSComm;
+
+// Gathers the bytes the line delivers into blocks. The line hands bytes over
+// as they come, so one frame often arrives in pieces; a block ends at a
+// carriage return, or when the line has been quiet for a few byte times.
+class ByteGatherer {
+public:
+    using Clock = std::chrono::steady_clock;
+    // About five byte times at 9600 baud.
+    static constexpr std::chrono::milliseconds quiet{5};
+
+    // Adds bytes that arrived at `now`. Returns everything up to and
+    // including the last carriage return (empty when none came yet); the
+    // rest waits for more bytes or for the line to go quiet.
+    QByteArray add(const QByteArray &bytes, Clock::time_point now);
+    // The waiting bytes once the line has been quiet since `quietDeadline()`.
+    QByteArray takeQuiet(Clock::time_point now);
+    bool pending() const { return !pending_.isEmpty(); }
+    Clock::time_point quietDeadline() const { return last_ + quiet; }
+
+private:
+    QByteArray pending_;
+    Clock::time_point last_{};
+};
+
+// The frames of one block, in order: each piece up to and including a
+// carriage return, and what follows the last one. A block without a
+// carriage return is one frame.
+QList<QByteArray> splitFrames(const QByteArray &block);
+
+// The receive path of the serial line: the port's waiting bytes are gathered
+// into blocks, and every frame of a block goes to the handler in order.
+//
+// It is also the main thread's wait: while the main thread pauses it watches
+// the line itself, hands arriving bytes to the same path, and repaints, but
+// runs nothing else (no input, no timers, no queued calls).
+class ReceivePath : public QObject, public MainThreadWait {
+    Q_OBJECT
+public:
+    using FrameHandler = std::function<void(const QByteArray &frame)>;
+
+    ReceivePath(TMSComm &port, FrameHandler handler, QObject *parent = nullptr);
+    ~ReceivePath() override;
+
+    // The port's receive event: reads what waits (when the event is "data
+    // received") and gathers it.
+    void received();
+    // Bytes taken from the line at `now`.
+    void gather(const QByteArray &bytes, ByteGatherer::Clock::time_point now);
+
+    void waitUntil(std::chrono::steady_clock::time_point deadline) override;
+
+private:
+    void flushQuiet();
+    void handleBlock(const QByteArray &block);
+
+    TMSComm &port_;
+    FrameHandler handler_;
+    ByteGatherer gatherer_;
+    QTimer *quietTimer_;
+    bool waiting_ = false;
+};
+
+} // namespace velmora

@@ -1,0 +1,313 @@
+// The fire alarm end to end: bytes on a real pseudo-terminal, the console's
+// port, the receive path, the real database, the music player and the alarm
+// window; and the main thread's waits serving alarms.
+#include "control/frmplaymusicnow.h"
+#include "hostlink/alarmreceiver.h"
+#include "hostlink/frmalarmshow.h"
+#include "hostlink/hostlink.h"
+#include "hostlink/mscomm.h"
+#include "hostlink/receivepath.h"
+#include "player/scriptedmedia.h"
+#include "schedule/frmpctohost.h"
+#include "schedule/slotframe.h"
+#include "support/consoletest.h"
+#include "support/slots.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QDialog>
+#include <QFontInfo>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+using namespace velmora;
+using namespace velmora::test;
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+long long msBetween(SteadyClock::time_point a, SteadyClock::time_point b)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
+}
+
+class AlarmLine : public ConsoleTest {
+protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        AlarmMode = QStringLiteral("2");
+        setCommPort(&port);
+        OpenPort();
+        ASSERT_TRUE(port.PortOpen());
+        QObject::connect(&port, &TMSComm::OnComm, &receiver, &AlarmReceiver::received);
+        receiver.setPlayer(&player);
+        QObject::connect(&receiver, &AlarmReceiver::alarmHandled, [this](const AlarmOutcome &o) {
+            captions << o.caption;
+            handledAt = SteadyClock::now();
+        });
+    }
+    void TearDown() override
+    {
+        setCommPort(nullptr);
+        ConsoleTest::TearDown();
+    }
+    bool waitForAlarms(int n) { return QTest::qWaitFor([&] { return captions.size() >= n; }, 5000); }
+    QStringList logRows()
+    {
+        QStringList rows;
+        for (const QStringList &row : db_.dm().connection().query("SELECT 报警ID FROM 报警记录 ORDER BY ID", {}).rows)
+            rows << row[0];
+        return rows;
+    }
+    void setMusic(const QString &id, const QString &path)
+    {
+        db_.dm().connection().exec("UPDATE 报警设置 SET 音乐 = ? WHERE ID = ?", {path, id});
+    }
+
+    TMSComm port;
+    AlarmReceiver receiver{port};
+    ScriptedMedia media;
+    TfrmPlayMusicNow player{media};
+    QStringList captions;
+    SteadyClock::time_point handledAt{};
+};
+
+} // namespace
+
+TEST_F(AlarmLine, AFrameFromTheLineMarksLogsPlaysAndShows)
+{
+    setMusic("001", "/music/fire001.wav");
+    line_.write("X001\r");
+    ASSERT_TRUE(waitForAlarms(1));
+    EXPECT_EQ(logRows(), QStringList{"001"});
+    EXPECT_EQ(db_.count("SELECT COUNT(*) FROM 即时操作呼叫分区 WHERE 状态 = '2'"), 3);
+    EXPECT_EQ(player.songs(), QStringList{"/music/fire001.wav"});
+    EXPECT_TRUE(player.cb1->isChecked());
+    EXPECT_EQ(media.url, QStringLiteral("/music/fire001.wav"));
+    EXPECT_EQ(media.calls.last(), QStringLiteral("play"));
+    EXPECT_TRUE(receiver.window().isVisible());
+    EXPECT_EQ(receiver.window().SpeedButton1->text(), QStringLiteral("001区(分区001)发生火警"));
+    // The receive path sends nothing.
+    EXPECT_EQ(line_.readAll(), QByteArray());
+}
+
+TEST_F(AlarmLine, AFrameInPiecesIsHandledWhole)
+{
+    const auto t = SteadyClock::now();
+    receiver.path().gather("X", t);
+    receiver.path().gather("0", t + 1ms);
+    receiver.path().gather("05\r", t + 3ms);
+    EXPECT_EQ(captions, QStringList{"005区(分区005)发生火警"});
+    EXPECT_EQ(logRows(), QStringList{"005"});
+}
+
+TEST_F(AlarmLine, AFrameWithoutTerminatorIsHandledOnceTheLineIsQuiet)
+{
+    line_.write("X001");
+    ASSERT_TRUE(waitForAlarms(1));
+    EXPECT_EQ(logRows(), QStringList{"001"});
+    EXPECT_EQ(db_.count("SELECT COUNT(*) FROM 即时操作呼叫分区 WHERE 状态 = '2'"), 0);
+    EXPECT_TRUE(receiver.window().isVisible());
+}
+
+TEST_F(AlarmLine, TwoFramesInOneBlockAreBothHandledInTurn)
+{
+    line_.write("X005\rX040\r");
+    ASSERT_TRUE(waitForAlarms(2));
+    EXPECT_EQ(captions, (QStringList{"005区(分区005)发生火警", "040区(分区040)发生火警"}));
+    EXPECT_EQ(logRows(), (QStringList{"005", "040"}));
+    EXPECT_EQ(db_.count("SELECT COUNT(*) FROM 即时操作呼叫分区 WHERE 状态 = '2'"), 10);
+    EXPECT_EQ(receiver.window().SpeedButton1->text(), QStringLiteral("040区(分区040)发生火警"));
+}
+
+TEST_F(AlarmLine, ANewAlarmReplacesTheMusicAndOneWithoutMusicLetsItPlayOn)
+{
+    setMusic("005", "/music/fire005.wav");
+    setMusic("007", "/music/fire007.wav");
+    line_.write("X005\r");
+    ASSERT_TRUE(waitForAlarms(1));
+    line_.write("X007\r");
+    ASSERT_TRUE(waitForAlarms(2));
+    EXPECT_EQ(media.url, QStringLiteral("/music/fire007.wav"));
+    EXPECT_EQ(player.songs(), QStringList{"/music/fire007.wav"});
+    media.calls.clear();
+    line_.write("X009\r");
+    ASSERT_TRUE(waitForAlarms(3));
+    EXPECT_TRUE(player.songs().isEmpty());
+    EXPECT_EQ(media.url, QStringLiteral("/music/fire007.wav"));
+    EXPECT_TRUE(media.calls.isEmpty()) << media.calls.join(u' ').toStdString();
+    EXPECT_EQ(receiver.window().SpeedButton1->text(), QStringLiteral("009区(分区009)发生火警"));
+}
+
+TEST_F(AlarmLine, TheButtonHidesTheWindowAndTheMusicGoesOn)
+{
+    setMusic("005", "/music/fire005.wav");
+    line_.write("X005\r");
+    ASSERT_TRUE(waitForAlarms(1));
+    Tfrmalarmshow &w = receiver.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    media.calls.clear();
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(media.calls.isEmpty()) << media.calls.join(u' ').toStdString();
+    EXPECT_EQ(media.url, QStringLiteral("/music/fire005.wav"));
+    // A further alarm shows it again with the new caption.
+    line_.write("X006\r");
+    ASSERT_TRUE(waitForAlarms(2));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.SpeedButton1->text(), QStringLiteral("006区(分区006)发生火警"));
+}
+
+TEST_F(AlarmLine, TheButtonTakesItsClickWhileAnotherWindowIsModal)
+{
+    Tfrmalarmshow &w = receiver.window();
+    QDialog modal;
+    modal.setModal(true);
+    bool hidden = false;
+    bool blockedOther = false;
+    QTimer::singleShot(0, &modal, [&] {
+        line_.write("X005\r");
+        if (waitForAlarms(1) && QTest::qWaitForWindowExposed(&w)) {
+            // The music player is not reachable until the alarm is taken.
+            blockedOther = QApplication::activeModalWidget() == &w;
+            QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+            hidden = !w.isVisible();
+        }
+        modal.reject();
+    });
+    modal.exec();
+    EXPECT_EQ(captions.size(), 1);
+    EXPECT_TRUE(blockedOther);
+    EXPECT_TRUE(hidden);
+}
+
+TEST_F(AlarmLine, TheWindowIsBorderlessOnTopAndSized)
+{
+    const Tfrmalarmshow &w = receiver.window();
+    EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w.size(), QSize(671, 488));
+    EXPECT_EQ(w.Image1->geometry(), QRect(0, 0, 671, 393));
+    EXPECT_EQ(w.Shape1->geometry(), QRect(0, 392, 671, 96));
+    EXPECT_EQ(w.SpeedButton1->size(), QSize(649, 81));
+    EXPECT_EQ(w.SpeedButton1->font().pixelSize(), 48);
+    EXPECT_TRUE(w.SpeedButton1->font().bold());
+    EXPECT_TRUE(QFontInfo(w.SpeedButton1->font()).family().contains(QStringLiteral("Serif CJK")))
+        << QFontInfo(w.SpeedButton1->font()).family().toStdString();
+    EXPECT_TRUE(w.SpeedButton1->autoRaise());
+    EXPECT_FALSE(w.Image1->pixmap().isNull());
+}
+
+TEST_F(AlarmLine, AWaitInsideATransactionIsRefused)
+{
+    EXPECT_THROW(dm1->transaction([] { Pause(500); }), std::logic_error);
+    EXPECT_FALSE(dm1->inTransaction());
+    EXPECT_TRUE(pauses_.waits().empty());
+}
+
+TEST_F(AlarmLine, AWaitRepaintsWhatAskedToBePainted)
+{
+    struct Counter : QWidget {
+        int paints = 0;
+        void paintEvent(QPaintEvent *) override { ++paints; }
+    } widget;
+    widget.resize(60, 20);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    setPauser(nullptr);
+    const int before = widget.paints;
+    widget.update();
+    Pause(50);
+    EXPECT_GT(widget.paints, before);
+}
+
+// The all-zone call's 5 s wait: an alarm arriving in it is handled at once,
+// the wait still lasts its 5 s, and nothing else runs meanwhile.
+TEST_F(AlarmLine, AnAlarmDuringAFiveSecondWaitIsHandledAtOnce)
+{
+    setPauser(nullptr);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    bool queuedRan = false;
+    QMetaObject::invokeMethod(&timer, [&] { queuedRan = true; }, Qt::QueuedConnection);
+
+    std::atomic<SteadyClock::time_point> writtenAt{};
+    std::thread host([&] {
+        std::this_thread::sleep_for(300ms);
+        writtenAt = SteadyClock::now();
+        line_.write("X005\r");
+    });
+    const auto start = SteadyClock::now();
+    Pause(5000);
+    const auto end = SteadyClock::now();
+    const int ticksDuringWait = ticks;
+    const bool queuedDuringWait = queuedRan;
+    host.join();
+
+    EXPECT_GE(msBetween(start, end), 5000);
+    ASSERT_EQ(captions, QStringList{"005区(分区005)发生火警"});
+    EXPECT_LT(msBetween(writtenAt.load(), handledAt), 1000);
+    EXPECT_GT(msBetween(handledAt, end), 3000);
+    EXPECT_TRUE(receiver.window().isVisible());
+    EXPECT_EQ(ticksDuringWait, 0);
+    EXPECT_FALSE(queuedDuringWait);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queuedRan && ticks > 0; }, 2000));
+}
+
+// A download's waits serve an alarm at once; the host gets the same bytes
+// with the same gaps as without it.
+TEST_F(AlarmLine, AnAlarmDuringADownloadsWaitLeavesTheBytesAndGapsAlone)
+{
+    SlotSpec slot;
+    slot.zones = {"001", "002"};
+    slot.sources = {{"01", "003"}};
+    slot.routing = {"01"};
+    const QString slotId = QString::number(addSlot(slot));
+    const QByteArray frame = buildSlotFrame(slotId).toLatin1();
+    setPauser(nullptr);
+
+    std::vector<PtyLine::Chunk> chunks;
+    std::atomic<SteadyClock::time_point> writtenAt{};
+    std::thread host([&] {
+        const auto start = SteadyClock::now();
+        std::vector<PtyLine::Chunk> first = line_.readChunks(3000, 1);
+        std::this_thread::sleep_until(start + 800ms);
+        writtenAt = SteadyClock::now();
+        line_.write("X005\r");
+        chunks = line_.readChunks(6000, 1);
+        chunks.insert(chunks.begin(), first.begin(), first.end());
+    });
+    const auto start = SteadyClock::now();
+    TfrmPcToHost::DownLoadExe(QStringLiteral("01"));
+    const auto end = SteadyClock::now();
+    host.join();
+
+    QByteArray bytes;
+    for (const auto &c : chunks)
+        bytes += c.bytes;
+    EXPECT_EQ(bytes, "F01\r" + frame);
+    ASSERT_GE(chunks.size(), 2u);
+    // "F01" is followed by 500 + 2000 ms, the slot frame by 500 + 3000 ms.
+    const auto frameAt = std::find_if(chunks.begin(), chunks.end(), [](const auto &c) { return c.bytes.startsWith('B'); });
+    ASSERT_NE(frameAt, chunks.end());
+    const long long gap = msBetween(chunks.front().at, frameAt->at);
+    EXPECT_GE(gap, 2500 - 5);
+    EXPECT_LE(gap, 2500 + 300);
+    EXPECT_GE(msBetween(start, end), 6000);
+
+    ASSERT_EQ(captions, QStringList{"005区(分区005)发生火警"});
+    EXPECT_LT(msBetween(writtenAt.load(), handledAt), 1000);
+    EXPECT_GT(msBetween(handledAt, end), 3000);
+    EXPECT_EQ(logRows(), QStringList{"005"});
+}

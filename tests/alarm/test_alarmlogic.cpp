@@ -1,0 +1,169 @@
+// The alarm logic on a real database: what one frame marks, logs, plays and
+// asks the window to show.
+#include "hostlink/alarm.h"
+#include "hostlink/alarmstore.h"
+#include "support/qtprint.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using velmora::test::TestDb;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 3, 4), QTime(10, 0, 0));
+
+class RecordingPlayer : public AlarmPlayer {
+public:
+    void ClearSongs() override { calls << QStringLiteral("clear"); }
+    void AddSong(const QString &path) override { calls << QStringLiteral("add:") + path; }
+    void SetLoop(bool on) override { calls << (on ? QStringLiteral("loop:on") : QStringLiteral("loop:off")); }
+    void Play() override { calls << QStringLiteral("play"); }
+    QStringList calls;
+};
+
+class AlarmLogic : public ::testing::Test {
+protected:
+    AlarmOutcome handle(const QByteArray &frame, const QString &mode = QStringLiteral("2"))
+    {
+        return handleAlarmFrame(frame, mode, player, store, kNow);
+    }
+    // IDs of 即时操作呼叫分区 rows in state "2".
+    QStringList called()
+    {
+        QStringList ids;
+        for (const QStringList &row : db.dm().connection().query("SELECT ID FROM 即时操作呼叫分区 WHERE 状态 = '2' ORDER BY ID", {}).rows)
+            ids << row[0];
+        return ids;
+    }
+    QStringList logRows()
+    {
+        QStringList rows;
+        for (const QStringList &row :
+             db.dm().connection().query("SELECT 报警ID, 报警模式, 报警时间 FROM 报警记录 ORDER BY ID", {}).rows)
+            rows << row.join(u'|');
+        return rows;
+    }
+    int marked() { return db.count("SELECT COUNT(*) FROM 报警设置 WHERE 状态 <> '0'"); }
+
+    TestDb db;
+    AlarmStore store{db.dm()};
+    RecordingPlayer player;
+};
+
+} // namespace
+
+TEST_F(AlarmLogic, RangeCases)
+{
+    const struct {
+        QByteArray frame;
+        QString mode;
+        QStringList called;
+        QStringList log;
+        bool window;
+        QString caption;
+    } cases[] = {
+        {"X001\r", "2", {"001", "002", "003"}, {"001|2|2024-03-04"}, true, "001区(分区001)发生火警"},
+        {"X128\r", "6", {"122", "123", "124", "125", "126", "127", "128"}, {"128|6|2024-03-04"}, true,
+         "128区(分区128)发生火警"},
+        {"X050\r", "0", {"050"}, {"050|0|2024-03-04"}, true, "050区(分区050)发生火警"},
+        {"X064\r", "6", {"058", "059", "060", "061", "062", "063", "064", "065", "066", "067", "068", "069", "070"},
+         {"064|6|2024-03-04"}, true, "064区(分区064)发生火警"},
+        // Four bytes without a terminator: logged and shown, nothing marked.
+        {"X001", "2", {}, {"001|2|2024-03-04"}, true, "001区(分区001)发生火警"},
+        // A short frame: the terminator is not part of the ID.
+        {"X01\r", "2", {}, {"01|2|2024-03-04"}, true, "01区()发生火警"},
+        // The letter alone: an empty ID is logged, no window.
+        {"X", "2", {}, {"|2|2024-03-04"}, false, ""},
+        // No such input: logged, shown with empty brackets.
+        {"X200\r", "1", {}, {"200|1|2024-03-04"}, true, "200区()发生火警"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.frame.toStdString());
+        db.dm().connection().exec("UPDATE 即时操作呼叫分区 SET 状态 = '0'", {});
+        db.dm().connection().exec("DELETE FROM 报警记录", {});
+        player.calls.clear();
+        const AlarmOutcome o = handle(c.frame, c.mode);
+        EXPECT_TRUE(o.alarm);
+        EXPECT_EQ(o.error, QString());
+        EXPECT_EQ(called(), c.called);
+        EXPECT_EQ(logRows(), c.log);
+        EXPECT_EQ(marked(), 0);
+        EXPECT_EQ(o.showWindow, c.window);
+        EXPECT_EQ(o.caption, c.caption);
+        EXPECT_EQ(player.calls, (QStringList{"clear", "loop:on", "play"}));
+    }
+}
+
+TEST_F(AlarmLogic, OtherFirstBytesChangeNothing)
+{
+    for (const QByteArray &frame : {QByteArray("Y001\r"), QByteArray("1001\r"), QByteArray("x001\r"), QByteArray("\r"),
+                                   QByteArray(""), QByteArray(" X001\r")}) {
+        const AlarmOutcome o = handle(frame);
+        EXPECT_FALSE(o.alarm) << frame.toStdString();
+        EXPECT_FALSE(o.showWindow);
+    }
+    EXPECT_TRUE(called().isEmpty());
+    EXPECT_TRUE(logRows().isEmpty());
+    EXPECT_TRUE(player.calls.isEmpty());
+}
+
+TEST_F(AlarmLogic, TheInputsAlarmMusicLoops)
+{
+    db.dm().connection().exec("UPDATE 报警设置 SET 音乐 = '/music/fire005.wav' WHERE ID = '005'", {});
+    handle("X005\r");
+    EXPECT_EQ(player.calls, (QStringList{"clear", "add:/music/fire005.wav", "loop:on", "play"}));
+}
+
+TEST_F(AlarmLogic, AnIdOrModeThatIsNoNumberStopsBeforeAnything)
+{
+    const struct {
+        QByteArray frame;
+        QString mode;
+    } cases[] = {{"X0a5\r", "2"}, {"X 05\r", "2"}, {"X005\r", ""}, {"X005\r", "x"}};
+    for (const auto &c : cases) {
+        const AlarmOutcome o = handle(c.frame, c.mode);
+        EXPECT_TRUE(o.alarm);
+        EXPECT_FALSE(o.showWindow);
+        EXPECT_TRUE(o.error.contains(QStringLiteral("is not a valid integer value"))) << o.error.toStdString();
+    }
+    EXPECT_TRUE(player.calls.isEmpty());
+    EXPECT_TRUE(logRows().isEmpty());
+    EXPECT_TRUE(called().isEmpty());
+}
+
+TEST_F(AlarmLogic, ADatabaseFailureLeavesNoMarkButTheAlarmIsStillAnnounced)
+{
+    db.dm().connection().exec("UPDATE 报警设置 SET 音乐 = '/music/fire005.wav' WHERE ID = '005'", {});
+    // The log row fails after the range was marked.
+    db.dm().connection().exec(
+        "CREATE TEMP TRIGGER failing_log BEFORE INSERT ON 报警记录 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END", {});
+    const AlarmOutcome failed = handle("X005\r", "2");
+    EXPECT_TRUE(failed.error.contains(QStringLiteral("disk I/O error"))) << failed.error.toStdString();
+    EXPECT_EQ(marked(), 0);
+    EXPECT_TRUE(called().isEmpty());
+    EXPECT_TRUE(logRows().isEmpty());
+    EXPECT_FALSE(db.dm().inTransaction());
+    EXPECT_TRUE(failed.showWindow);
+    EXPECT_EQ(failed.caption, QStringLiteral("005区(分区005)发生火警"));
+    EXPECT_EQ(player.calls, (QStringList{"clear", "add:/music/fire005.wav", "loop:on", "play"}));
+
+    // The next alarm marks its own range only.
+    db.dm().connection().exec("DROP TRIGGER failing_log", {});
+    const AlarmOutcome next = handle("X020\r", "1");
+    EXPECT_EQ(next.error, QString());
+    EXPECT_EQ(called(), (QStringList{"019", "020", "021"}));
+    EXPECT_EQ(logRows(), QStringList{"020|1|2024-03-04"});
+}
+
+TEST_F(AlarmLogic, MarksFromTheSavedStatesStayAndOthersAreUntouched)
+{
+    // A calling period saved zone 030 as on; the alarm adds its range.
+    db.dm().connection().exec("UPDATE 即时操作呼叫分区 SET 状态 = '1' WHERE ID = '030'", {});
+    handle("X010\r", "1");
+    EXPECT_EQ(called(), (QStringList{"009", "010", "011"}));
+    EXPECT_EQ(db.scalar("SELECT 状态 FROM 即时操作呼叫分区 WHERE ID = '030'"), QStringLiteral("1"));
+    // The zones themselves are not touched.
+    EXPECT_EQ(db.count("SELECT COUNT(*) FROM 分区设置 WHERE 状态 <> '0'"), 0);
+}
