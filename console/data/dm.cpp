@@ -2,13 +2,16 @@
 
 #include "../common/clock.h"
 #include "../common/dialogs.h"
+#include "../common/mainthread.h"
 #include "../common/programfolder.h"
 #include "../common/settings.h"
 #include "../common/state.h"
+#include "../users/operationlogstore.h"
 
 #include <QFileInfo>
 
 #include <cerrno>
+#include <stdexcept>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -28,6 +31,12 @@ void Tdm1::DataModuleCreate()
 
 SqliteDb &Tdm1::connection()
 {
+#ifndef NDEBUG
+    // One connection, no locking: a worker hands its step to the main thread
+    // (runOnMainThread) instead of reading or writing here itself.
+    if (!onMainThread())
+        throw std::logic_error("the data module is used on the main thread only");
+#endif
     if (!db_.isOpen())
         open();
     return db_;
@@ -88,8 +97,8 @@ QString databaseFile(const QString &folder)
 
 void Tdm1::LogOperation(const QString &text)
 {
-    ExecADO1("INSERT INTO 用户操作记录 (用户ID, 操作时间, 操作内容) VALUES (?, ?, ?)",
-             {CurrentUser, clock().now().date().toString(QStringLiteral("yyyy-MM-dd")), text});
+    ADO1.close();
+    OperationLogStore(*this).add(CurrentUser, clock().now().date().toString(QStringLiteral("yyyy-MM-dd")), text);
 }
 
 void Tdm1::begin()
