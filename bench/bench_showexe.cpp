@@ -6,6 +6,7 @@
 #include "data/ids.h"
 #include "data/schema.h"
 #include "schedule/frmmain.h"
+#include "schedule/slotstore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,25 +29,24 @@ int main(int argc, char *argv[])
 
     const QStringList days = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};
     dm.transaction([&] {
+        SlotStore store(dm);
         for (int s = 0; s < 80; ++s) {
-            dm.ExecADO1("INSERT INTO 程序段设置 (段昵称, 程序ID, 开始时间, 结束时间, 是否循环, 状态) "
-                        "VALUES (?, '01', ?, ?, '否', '0')",
-                        {QStringLiteral("段%1").arg(s), QStringLiteral("%1:%2").arg(s / 4 + 1, 2, 10, QChar('0')).arg(s % 4 * 15, 2, 10, QChar('0')),
-                         QStringLiteral("%1:%2").arg(s / 4 + 1, 2, 10, QChar('0')).arg(s % 4 * 15 + 10, 2, 10, QChar('0'))});
-            const QString id = QString::number(dm.lastInsertId());
-            for (const QString &d : days)
-                dm.ExecADO1("INSERT INTO 程序段星期 (程序段ID, 星期) VALUES (?, ?)", {id, d});
+            SlotDraft slot;
+            slot.name = QStringLiteral("段%1").arg(s);
+            slot.start = QStringLiteral("%1:%2").arg(s / 4 + 1, 2, 10, QChar('0')).arg(s % 4 * 15, 2, 10, QChar('0'));
+            slot.end = QStringLiteral("%1:%2").arg(s / 4 + 1, 2, 10, QChar('0')).arg(s % 4 * 15 + 10, 2, 10, QChar('0'));
+            slot.weekdays = days;
             for (int i = 1; i <= 3; ++i)
-                dm.ExecADO1("INSERT INTO 程序段音源 (程序段ID, 音源ID, 节目编号) VALUES (?, ?, '001')", {id, Id2(i)});
+                slot.sources.emplace_back(Id2(i), QStringLiteral("001"));
             for (int i = 1; i <= 5; ++i)
-                dm.ExecADO1("INSERT INTO 程序段PC声卡节目 (程序段ID, 节目路径) VALUES (?, ?)",
-                            {id, QStringLiteral("/srv/music/song%1.mp3").arg(i)});
+                slot.playlist << QStringLiteral("/srv/music/song%1.mp3").arg(i);
             for (int i = 1; i <= 32; ++i)
-                dm.ExecADO1("INSERT INTO 程序段分区 (程序段ID, 分区ID) VALUES (?, ?)", {id, Id3(i)});
+                slot.zones << Id3(i);
             for (int i = 1; i <= 8; ++i)
-                dm.ExecADO1("INSERT INTO 程序段电源 (程序段ID, 电源ID) VALUES (?, ?)", {id, Id3(i)});
+                slot.powers << Id3(i);
             for (int i = 1; i <= 16; ++i)
-                dm.ExecADO1("INSERT INTO 程序段通道 (程序段ID, 功放ID, 音源ID) VALUES (?, ?, '00')", {id, Id2(i)});
+                slot.routing.emplace_back(Id2(i), QStringLiteral("00"));
+            store.insert(slot);
         }
     });
 

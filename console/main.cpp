@@ -1,3 +1,4 @@
+#include "common/qtdialogs.h"
 #include "control/frmplaymusicnow.h"
 #include "data/dm.h"
 #include "hostlink/alarmreceiver.h"
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     QApplication::setStyle(QStringLiteral("Fusion"));
 
     using namespace velmora;
+    useQtDialogs();
     // Every window and the data module are made once, the main window first;
     // no window reads the database while it is made.
     TfrmMain main;

@@ -3,8 +3,11 @@
 // rows; --demo adds a small week to program 01 for demonstrations.
 #include "common/programfolder.h"
 #include "common/settings.h"
+#include "data/dm.h"
+#include "data/ids.h"
 #include "data/schema.h"
 #include "data/sqlite.h"
+#include "schedule/slotstore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,28 +20,27 @@
 
 namespace {
 
-using velmora::SqliteDb;
+using velmora::SlotDraft;
 
-void addSlot(SqliteDb &db, const QString &name, const QString &start, const QString &end, const QStringList &days,
-             const QStringList &zones, const QStringList &powers, const QString &source, const QString &item,
-             const QStringList &outputs)
+void addSlot(velmora::SlotStore &store, const QString &name, const QString &start, const QString &end,
+             const QStringList &days, const QStringList &zones, const QStringList &powers, const QString &source,
+             const QString &item, const QStringList &outputs)
 {
-    db.exec("INSERT INTO 程序段设置 (段昵称, 程序ID, 开始时间, 结束时间, 是否循环, 状态) VALUES (?, '01', ?, ?, '否', '0')",
-            {name, start, end});
-    const QString id = QString::number(db.lastInsertId());
-    for (const QString &d : days)
-        db.exec("INSERT INTO 程序段星期 (程序段ID, 星期) VALUES (?, ?)", {id, d});
-    for (const QString &z : zones)
-        db.exec("INSERT INTO 程序段分区 (程序段ID, 分区ID) VALUES (?, ?)", {id, z});
-    for (const QString &p : powers)
-        db.exec("INSERT INTO 程序段电源 (程序段ID, 电源ID) VALUES (?, ?)", {id, p});
+    SlotDraft slot;
+    slot.program = QStringLiteral("01");
+    slot.name = name;
+    slot.start = start;
+    slot.end = end;
+    slot.weekdays = days;
+    slot.zones = zones;
+    slot.powers = powers;
     if (!item.isEmpty())
-        db.exec("INSERT INTO 程序段音源 (程序段ID, 音源ID, 节目编号) VALUES (?, ?, ?)", {id, source, item});
+        slot.sources.emplace_back(source, item);
     for (int out = 1; out <= 16; ++out) {
-        const QString o = QStringLiteral("%1").arg(out, 2, 10, QLatin1Char('0'));
-        db.exec("INSERT INTO 程序段通道 (程序段ID, 功放ID, 音源ID) VALUES (?, ?, ?)",
-                {id, o, outputs.contains(o) ? source : QStringLiteral("00")});
+        const QString o = velmora::Id2(out);
+        slot.routing.emplace_back(o, outputs.contains(o) ? source : QStringLiteral("00"));
     }
+    store.insert(slot);
 }
 
 // A two-tone siren (960 Hz and 770 Hz, half a second each, four seconds),
@@ -76,28 +78,30 @@ bool writeSiren(const QString &path)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(wav) == wav.size() && file.flush();
 }
 
-void addDemoWeek(const QString &path)
+void addDemoWeek(const QString &folder)
 {
-    SqliteDb db;
-    db.open(path, velmora::DatabasePassword());
-    db.exec("BEGIN", {});
-    db.exec("UPDATE 音源设置 SET 音源类型 = 'CD机', 地址码 = '01' WHERE ID = '01'", {});
-    db.exec("UPDATE 音源设置 SET 音源类型 = 'MP3机', 地址码 = '02' WHERE ID = '02'", {});
-    db.exec("UPDATE 音源设置 SET 音源类型 = 'PC声卡', 地址码 = '' WHERE ID = '03'", {});
-    const QStringList workdays = {"星期一", "星期二", "星期三", "星期四", "星期五"};
-    const QStringList everyDay = workdays + QStringList{"星期六", "星期日"};
-    addSlot(db, "早操", "08:20", "08:40", workdays, {"001", "002", "003", "004"}, {"001"}, "01", "001", {"01", "02"});
-    addSlot(db, "午间新闻", "12:00", "12:30", everyDay, {"001", "002"}, {"001", "002"}, "02", "012", {"01"});
-    addSlot(db, "眼保健操", "15:00", "15:05", workdays, {"005", "006"}, {}, "01", "003", {"02"});
-    addSlot(db, "晚间音乐", "18:30", "19:00", everyDay, {"001", "002", "003"}, {"001"}, "03", "", {"03"});
-    // Alarm input 005 has an alarm sound of its own.
-    const QString siren = QFileInfo(path).absoluteDir().filePath(QStringLiteral("alarm005.wav"));
-    if (!writeSiren(siren))
-        throw velmora::DbError(QStringLiteral("Cannot write %1").arg(siren));
-    db.exec("UPDATE 报警设置 SET 音乐 = ? WHERE ID = '005'", {siren});
-    // The demo week runs, so the console resumes it at start.
-    db.exec("UPDATE 程序设置 SET 状态 = '1' WHERE ID = '01'", {});
-    db.exec("COMMIT", {});
+    velmora::Tdm1 dm(folder);
+    velmora::SqliteDb &db = dm.connection();
+    dm.transaction([&] {
+        db.exec("UPDATE 音源设置 SET 音源类型 = 'CD机', 地址码 = '01' WHERE ID = '01'", {});
+        db.exec("UPDATE 音源设置 SET 音源类型 = 'MP3机', 地址码 = '02' WHERE ID = '02'", {});
+        db.exec("UPDATE 音源设置 SET 音源类型 = 'PC声卡', 地址码 = '' WHERE ID = '03'", {});
+        const QStringList workdays = {"星期一", "星期二", "星期三", "星期四", "星期五"};
+        const QStringList everyDay = workdays + QStringList{"星期六", "星期日"};
+        velmora::SlotStore store(dm);
+        addSlot(store, "早操", "08:20", "08:40", workdays, {"001", "002", "003", "004"}, {"001"}, "01", "001",
+                {"01", "02"});
+        addSlot(store, "午间新闻", "12:00", "12:30", everyDay, {"001", "002"}, {"001", "002"}, "02", "012", {"01"});
+        addSlot(store, "眼保健操", "15:00", "15:05", workdays, {"005", "006"}, {}, "01", "003", {"02"});
+        addSlot(store, "晚间音乐", "18:30", "19:00", everyDay, {"001", "002", "003"}, {"001"}, "03", "", {"03"});
+        // Alarm input 005 has an alarm sound of its own.
+        const QString siren = QDir(folder).filePath(QStringLiteral("alarm005.wav"));
+        if (!writeSiren(siren))
+            throw velmora::DbError(QStringLiteral("Cannot write %1").arg(siren));
+        db.exec("UPDATE 报警设置 SET 音乐 = ? WHERE ID = '005'", {siren});
+        // The demo week runs, so the console resumes it at start.
+        db.exec("UPDATE 程序设置 SET 状态 = '1' WHERE ID = '01'", {});
+    });
     db.exec("PRAGMA journal_mode=DELETE", {});
 }
 
@@ -138,7 +142,7 @@ int main(int argc, char *argv[])
         velmora::createDatabase(path, velmora::DatabasePassword(), port);
         if (demo) {
             try {
-                addDemoWeek(path);
+                addDemoWeek(QFileInfo(path).absolutePath());
             } catch (...) {
                 QFile::remove(path);
                 throw;

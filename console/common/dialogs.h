@@ -44,8 +44,12 @@ public:
 };
 
 Dialogs &dialogs();
-// Replaces the dialogs; nullptr restores the real Qt dialogs. Not owned.
+// Replaces the dialogs; nullptr restores the default. Not owned.
 void setDialogs(Dialogs *dialogs);
+// The default: the real Qt dialogs once the program installs them
+// (useQtDialogs, in the widgets library); before that every message only
+// goes to the log and answers with its default button. nullptr restores that.
+void setDefaultDialogs(Dialogs *dialogs);
 
 // "name|pattern|..." to Qt's "name (pattern);;...".
 QString qtFilter(const QString &filter);

@@ -1,32 +1,27 @@
 #include "progress.h"
 
-#include <QPointer>
-#include <QProgressBar>
-
 namespace velmora {
 
 namespace {
-QPointer<QProgressBar> &bar()
+ProgressView *&view()
 {
-    static QPointer<QProgressBar> b;
-    return b;
+    static ProgressView *v = nullptr;
+    return v;
 }
 } // namespace
 
-void setProgressBar(QProgressBar *b) { bar() = b; }
-
-QProgressBar *progressBar() { return bar(); }
+void setProgressView(ProgressView *v) { view() = v; }
 
 void setProgress(int position)
 {
-    if (bar())
-        bar()->setValue(position);
+    if (view())
+        view()->setValue(position);
 }
 
 void advanceProgress(int step)
 {
-    if (bar())
-        bar()->setValue(bar()->value() + step);
+    if (view())
+        view()->setValue(view()->value() + step);
 }
 
 } // namespace velmora

@@ -2,8 +2,6 @@
 
 #include "data/query.h"
 
-#include <QListWidget>
-
 namespace velmora {
 
 QStringList resourceItems(Query &q, Resource resource)
@@ -26,41 +24,5 @@ QStringList resourceItems(Query &q, Resource resource)
 }
 
 QString itemId(const QString &item) { return item.section(u':', 0, 0); }
-
-void fillCheckList(QListWidget *list, const QStringList &items)
-{
-    list->clear();
-    for (const QString &text : items) {
-        auto *item = new QListWidgetItem(text, list);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        item->setCheckState(Qt::Unchecked);
-    }
-}
-
-void setAllChecked(QListWidget *list, bool checked)
-{
-    for (int i = 0; i < list->count(); ++i)
-        list->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-}
-
-QStringList checkedItems(const QListWidget *list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->checkState() == Qt::Checked)
-            texts << list->item(i)->text();
-    return texts;
-}
-
-bool checkItemWithId(QListWidget *list, const QString &id)
-{
-    for (int i = 0; i < list->count(); ++i) {
-        if (itemId(list->item(i)->text()) == id) {
-            list->item(i)->setCheckState(Qt::Checked);
-            return true;
-        }
-    }
-    return false;
-}
 
 } // namespace velmora

@@ -18,7 +18,8 @@ QStringList resourceItems(Query &q, Resource resource);
 // The ID of an "ID:name" item: the text before the first colon.
 QString itemId(const QString &item);
 
-// Check lists: a QListWidget whose items are checkable.
+// Check lists: a QListWidget whose items are checkable (in the widgets
+// library, checklist.cpp).
 void fillCheckList(QListWidget *list, const QStringList &items);
 void setAllChecked(QListWidget *list, bool checked);
 // The texts of the checked items, in list order.

@@ -15,4 +15,19 @@ inline QString AlarmMode;
 inline QString CurrentUser;
 inline QString CurrentPower;
 
+// Every variable above back to its value at start. Add new console-wide
+// variables here too, so no test inherits another test's state. It tells no
+// one: to log out visibly, use LogOut.
+inline void resetConsoleState()
+{
+    ShownExeID.clear();
+    RunningExeID.clear();
+    SelSliceName.clear();
+    SliceSelected = false;
+    SliceState = 0;
+    AlarmMode.clear();
+    CurrentUser.clear();
+    CurrentPower.clear();
+}
+
 } // namespace velmora

@@ -2,14 +2,17 @@
 
 #include "../common/clock.h"
 #include "../common/dialogs.h"
+#include "../common/mainthread.h"
 #include "../common/programfolder.h"
 #include "../common/settings.h"
 #include "../common/state.h"
+#include "../users/operationlogstore.h"
 #include "upgrade.h"
 
 #include <QFileInfo>
 
 #include <cerrno>
+#include <stdexcept>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -29,6 +32,12 @@ void Tdm1::DataModuleCreate()
 
 SqliteDb &Tdm1::connection()
 {
+#ifndef NDEBUG
+    // One connection, no locking: a worker hands its step to the main thread
+    // (runOnMainThread) instead of reading or writing here itself.
+    if (!onMainThread())
+        throw std::logic_error("the data module is used on the main thread only");
+#endif
     if (!db_.isOpen())
         open();
     return db_;
@@ -90,9 +99,9 @@ QString databaseFile(const QString &folder)
 
 void Tdm1::LogOperation(const QString &text)
 {
+    ADO1.close();
     const LogStamp at = logStamp();
-    ExecADO1("INSERT INTO 用户操作记录 (用户ID, 操作时间, 操作内容, 时间) VALUES (?, ?, ?, ?)",
-             {CurrentUser, at.date, text, at.time});
+    OperationLogStore(*this).add(CurrentUser, at.date, text, at.time);
 }
 
 void Tdm1::begin()

@@ -10,7 +10,8 @@
 namespace velmora {
 
 // The data module: owns the connection to DB.MDB and the query objects every
-// window reads and writes through.
+// window reads and writes through. Main thread only: debug builds throw
+// std::logic_error on a use from another thread.
 class Tdm1 {
 public:
     // `folder` holds DB.MDB; empty means the program folder.
@@ -43,7 +44,8 @@ public:
     void ExecADOExe3(Sql sql, Params params = {}) { ADOExe3.exec(sql, params); }
 
     // Adds a row to the operation log: the logged-in user, today's date, the
-    // text and the time of day. Runs on ADO1, so it drops any ADO1 result.
+    // text and the time of day (OperationLogStore). Drops any ADO1 result,
+    // as it always has.
     void LogOperation(const QString &text);
 
     // The row number the last insert got (slots, users, log rows).

@@ -2,9 +2,10 @@
 
 #include "common/dialogs.h"
 #include "common/state.h"
-#include "data/dm.h"
 #include "frmmain.h"
 #include "frmpctohost.h"
+#include "slotstore.h"
+#include "weekview.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -14,7 +15,8 @@
 
 namespace velmora {
 
-TfrmDelTimeSlice::TfrmDelTimeSlice(QWidget *parent) : QDialog(parent)
+TfrmDelTimeSlice::TfrmDelTimeSlice(QWidget *parent, WeekView *view)
+    : QDialog(parent), view_(view ? view : dynamic_cast<WeekView *>(parent))
 {
     setObjectName(QStringLiteral("frmDelTimeSlice"));
     setWindowTitle(QStringLiteral("删除时间段"));
@@ -45,20 +47,7 @@ TfrmDelTimeSlice::TfrmDelTimeSlice(QWidget *parent) : QDialog(parent)
 
 void TfrmDelTimeSlice::DelTimeSlice(const QString &slotId)
 {
-    bool numeric = false;
-    const long long id = slotId.toLongLong(&numeric);
-    dm1->transaction([&] {
-        dm1->ExecADO1("DELETE FROM 程序段PC声卡节目 WHERE 程序段ID = ?", {slotId});
-        dm1->ExecADO1("DELETE FROM 程序段电源 WHERE 程序段ID = ?", {slotId});
-        dm1->ExecADO1("DELETE FROM 程序段分区 WHERE 程序段ID = ?", {slotId});
-        dm1->ExecADO1("DELETE FROM 程序段功放 WHERE 程序段ID = ?", {slotId});
-        // The main row's key is a number; a text that is none matches no row.
-        if (numeric)
-            dm1->ExecADO1("DELETE FROM 程序段设置 WHERE ID = ?", {id});
-        dm1->ExecADO1("DELETE FROM 程序段通道 WHERE 程序段ID = ?", {slotId});
-        dm1->ExecADO1("DELETE FROM 程序段星期 WHERE 程序段ID = ?", {slotId});
-        dm1->ExecADO1("DELETE FROM 程序段音源 WHERE 程序段ID = ?", {slotId});
-    });
+    SlotStore().remove(slotId);
 }
 
 void TfrmDelTimeSlice::SpeedButton1Click()
@@ -66,23 +55,23 @@ void TfrmDelTimeSlice::SpeedButton1Click()
     if (!confirm(QStringLiteral("确实要删除吗？")))
         return;
     const bool deleted = guarded([this] {
-        dm1->OpenADO1("SELECT ID FROM 程序段设置 WHERE 程序ID = ? AND 段昵称 = ?", {ShownExeID, SelSliceName});
-        if (dm1->ADO1.isEmpty())
+        SlotStore store;
+        const QString id = store.findId(ShownExeID, SelSliceName);
+        if (id.isEmpty())
             return;
-        const QString id = dm1->ADO1.str("ID");
         if (rb->isChecked())
-            dm1->ExecADO1("DELETE FROM 程序段星期 WHERE 程序段ID = ? AND 星期 = ?",
-                          {id, weekdayName(frmMain->pc1->currentIndex())});
+            store.removeWeekday(id, weekdayName(view_ ? view_->visibleTab() : todayTab()));
         else
             DelTimeSlice(id);
     });
     if (!deleted)
         return;
     accept();
-    if (!guarded([] { frmMain->ShowExe(ShownExeID); }))
+    if (view_ && !guarded([this] { view_->ShowExe(ShownExeID); }))
         return;
     offerSync(QStringLiteral("同步可能需要较长时间，请耐心等待！\n\n同步时电脑会暂时失去响应，请不要进行其它操作！"));
-    guarded([] { frmMain->updateFlag(); });
+    if (view_)
+        guarded([this] { view_->updateFlag(); });
 }
 
 void TfrmDelTimeSlice::SpeedButton2Click() { reject(); }

@@ -12,6 +12,8 @@
 #include "frmnewexe.h"
 #include "frmpctohost.h"
 #include "hostlink/alarmreceiver.h"
+#include "programstore.h"
+#include "slotstore.h"
 #include "hostlink/hostlink.h"
 #include "settings/helpcommands.h"
 #include "settings/settingscommands.h"
@@ -107,15 +109,6 @@ QToolButton *makeButton(QWidget *parent, const char *name, const QString &captio
     }
     b->setAutoRaise(true);
     return b;
-}
-
-// Joins a column of the current ADO2 result, each value followed by ",".
-QString listed(Query &q, const QString &column)
-{
-    QString text;
-    for (; !q.eof(); q.next())
-        text += q.str(column) + u',';
-    return text;
 }
 
 } // namespace
@@ -403,21 +396,21 @@ void TfrmMain::FormShow()
     guarded([this] {
         SyncTime();
         ShowExeName();
-        dm1->OpenADO1("SELECT ID FROM 程序设置 WHERE 状态 = '1' ORDER BY ID");
-        if (dm1->ADO1.isEmpty()) {
+        ProgramStore programs;
+        const QString running = programs.running();
+        if (running.isEmpty()) {
             RunningExeID.clear();
             ShowExe(QStringLiteral("01"));
             updateFlag();
             setStatusText(QString::fromUtf8(kNoProgramRunning));
         } else {
-            RunningExeID = dm1->ADO1.str("ID");
+            RunningExeID = running;
             ShowExe(RunningExeID);
             updateFlag();
             RunHostProgram(RunningExeID);
             setStatusText(RunningExeID + "程序正在运行...");
         }
-        dm1->OpenADO1("SELECT 报警模式 FROM 运行设置报警模式");
-        AlarmMode = dm1->ADO1.str("报警模式");
+        AlarmMode = programs.alarmMode();
     });
 }
 
@@ -431,32 +424,15 @@ void TfrmMain::ShowExe(const QString &id)
         list->setRowCount(0);
     checkShownProgram();
 
-    Query &slotRows = dm1->ADO1;
-    Query &details = dm1->ADO2;
-    dm1->OpenADO1("SELECT ID, 段昵称, 开始时间, 结束时间, 是否循环 FROM 程序段设置 WHERE 程序ID = ? ORDER BY 开始时间, ID",
-                  {id});
-    const int count = slotRows.recordCount();
-    for (; !slotRows.eof(); slotRows.next()) {
-        const QString slot = slotRows.str("ID");
-        dm1->OpenADO2("SELECT DISTINCT 音源ID FROM 程序段音源 WHERE 程序段ID = ? ORDER BY 音源ID", {slot});
-        const QString sources = listed(details, "音源ID");
-        dm1->OpenADO2("SELECT 节目路径 FROM 程序段PC声卡节目 WHERE 程序段ID = ? ORDER BY rowid", {slot});
-        const QString playlist = listed(details, "节目路径");
-        dm1->OpenADO2("SELECT 分区ID FROM 程序段分区 WHERE 程序段ID = ? ORDER BY rowid", {slot});
-        const QString zones = listed(details, "分区ID");
-        dm1->OpenADO2("SELECT 电源ID FROM 程序段电源 WHERE 程序段ID = ? ORDER BY rowid", {slot});
-        const QString powers = listed(details, "电源ID");
-        dm1->OpenADO2("SELECT 星期 FROM 程序段星期 WHERE 程序段ID = ?", {slot});
-        QStringList days;
-        for (; !details.eof(); details.next())
-            days << details.str("星期");
-
-        const QStringList row = {slotRows.str("段昵称"), slotRows.str("开始时间"), slotRows.str("结束时间"), sources,
-                                 playlist, slotRows.str("是否循环"), zones, powers};
+    const std::vector<SlotListing> listed = SlotStore().listing(id);
+    const int count = static_cast<int>(listed.size());
+    for (const SlotListing &slot : listed) {
+        const QStringList row = {slot.name, slot.start, slot.end, slot.sources, slot.playlist, slot.loop, slot.zones,
+                                 slot.powers};
         // Monday first, Sunday last, as the week is read.
         for (int d = 1; d <= 7; ++d) {
             const int tab = d % 7;
-            if (!days.contains(kWeekdays[tab]))
+            if (!slot.weekdays.contains(kWeekdays[tab]))
                 continue;
             QTableWidget *list = lists_[tab];
             const int r = list->rowCount();
@@ -480,23 +456,19 @@ void TfrmMain::ShowExeName()
 {
     for (int i = 0; i < 8; ++i) {
         const QString id = Id2(i + 1);
-        dm1->OpenADO1("SELECT ID, 程序名称 FROM 程序设置 WHERE ID = ?", {id});
-        programEntries[i]->setText(dm1->ADO1.str("ID") + u':' + dm1->ADO1.str("程序名称"));
+        const ProgramStore::Program program = ProgramStore().program(id);
+        programEntries[i]->setText(program.id + u':' + program.name);
     }
 }
 
 void TfrmMain::updateFlag()
 {
     const QString today = kWeekdays[todayTab()];
-    dm1->transaction([&] {
-        dm1->ExecADO1("UPDATE 程序段设置 SET 状态 = '0'");
-        if (!RunningExeID.isEmpty())
-            dm1->ExecADO1("UPDATE 程序段设置 SET 状态 = '1' WHERE 程序ID = ? AND CAST(ID AS TEXT) IN "
-                          "(SELECT 程序段ID FROM 程序段星期 WHERE 星期 = ?)",
-                          {RunningExeID, today});
-    });
+    SlotStore().markToday(RunningExeID, today);
     SliceState = 2;
 }
+
+int TfrmMain::visibleTab() const { return pc1->currentIndex(); }
 
 void TfrmMain::fixTimeSlice()
 {
@@ -588,10 +560,7 @@ void TfrmMain::sbRunExeClick()
         RunningExeID = ShownExeID;
         updateFlag();
         RunHostProgram(RunningExeID);
-        dm1->transaction([] {
-            dm1->ExecADO1("UPDATE 程序设置 SET 状态 = '0'");
-            dm1->ExecADO1("UPDATE 程序设置 SET 状态 = '1' WHERE ID = ?", {RunningExeID});
-        });
+        ProgramStore().setRunning(RunningExeID);
         setStatusText(RunningExeID + "程序正在运行...");
         sbRunExe->setEnabled(false);
         sbStopExe->setEnabled(true);
@@ -607,7 +576,7 @@ void TfrmMain::sbStopExeClick()
         notice("已停止程序" + RunningExeID + "!");
         RunningExeID.clear();
         updateFlag();
-        dm1->ExecADO1("UPDATE 程序设置 SET 状态 = '0'");
+        ProgramStore().setRunning({});
         setStatusText(QString::fromUtf8(kNoProgramRunning));
         sbStopExe->setEnabled(false);
         sbRunExe->setEnabled(true);
@@ -620,9 +589,7 @@ void TfrmMain::MenuItem1Click()
         return;
     bool ready = false;
     guarded([&] {
-        // Every slot of the program counts, also one without weekdays.
-        dm1->OpenADO1("SELECT count(*) AS n FROM 程序段设置 WHERE 程序ID = ?", {ShownExeID});
-        if (dm1->ADO1.integer("n") >= kMaxSlotsPerProgram) {
+        if (SlotStore().count(ShownExeID) >= kMaxSlotsPerProgram) {
             notice(QStringLiteral("主机只支持最大80个时间段,无法再新增！"));
             return;
         }
@@ -670,14 +637,7 @@ void TfrmMain::N36Click()
     if (!confirm(QStringLiteral("清空时间段将不可恢复,确实要清空吗？")))
         return;
     const bool cleared = guarded([this] {
-        dm1->transaction([] {
-            dm1->OpenADO2("SELECT ID FROM 程序段设置 WHERE 程序ID = ? ORDER BY ID", {ShownExeID});
-            QStringList ids;
-            for (; !dm1->ADO2.eof(); dm1->ADO2.next())
-                ids << dm1->ADO2.str("ID");
-            for (const QString &id : ids)
-                TfrmDelTimeSlice::DelTimeSlice(id);
-        });
+        SlotStore().clearProgram(ShownExeID);
         ShowExe(ShownExeID);
     });
     if (!cleared)

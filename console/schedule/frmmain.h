@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hostlink/mscomm.h"
+#include "weekview.h"
 
 #include <QMainWindow>
 
@@ -28,16 +29,17 @@ class AlarmReceiver;
 // The console's main window: the week view of one broadcast program, the
 // menus and buttons every command starts from, the clock, the progress bar
 // and the status bar naming the running program.
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public WeekView {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // Routines other windows use.
-    void ShowExe(const QString &id);
+    void ShowExe(const QString &id) override;
     void ShowExeName();
-    void updateFlag();
+    void updateFlag() override;
+    int visibleTab() const override;
     void fixTimeSlice();
     void CreateAbout();
 
@@ -64,6 +66,7 @@ public:
     QProgressBar *pb;
     TMSComm MSComm1;
     QTimer *timerEXE;
+    // Owners of groups of windows, each wired here; add one per group.
     // Login, logout, users and passwords with their windows.
     std::unique_ptr<UserCommands> users;
     // Zones, calling, power and stop-all with their windows.
@@ -134,7 +137,8 @@ private:
     bool shown_ = false;
 };
 
-// The console's main window, created first at start.
+// The console's main window, created first at start. Windows do not call it
+// through this pointer: they get what they need as a WeekView or signal.
 inline TfrmMain *frmMain = nullptr;
 
 // The weekday names as stored, by tab index (Sunday first).

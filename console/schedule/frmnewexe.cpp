@@ -9,6 +9,8 @@
 #include "data/ids.h"
 #include "frmdeltimeslice.h"
 #include "frmmain.h"
+#include "slotstore.h"
+#include "weekview.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -107,13 +109,13 @@ QListWidget *checkList(QWidget *parent, const char *name, int columns)
 
 QString findSlot(const QString &program, const QString &name)
 {
-    dm1->OpenADO1("SELECT ID FROM 程序段设置 WHERE 程序ID = ? AND 段昵称 = ? ORDER BY ID", {program, name});
-    return dm1->ADO1.isEmpty() ? QString() : dm1->ADO1.str("ID");
+    return SlotStore().findId(program, name);
 }
 
 } // namespace
 
-TfrmNewExe::TfrmNewExe(QWidget *parent) : QDialog(parent)
+TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view)
+    : QDialog(parent), view_(view ? view : dynamic_cast<WeekView *>(parent))
 {
     setObjectName(QStringLiteral("frmNewExe"));
     setWindowTitle(QStringLiteral("新增时间段"));
@@ -408,12 +410,10 @@ void TfrmNewExe::BasicSet()
 void TfrmNewExe::fillSources()
 {
     lvVs->setRowCount(0);
-    dm1->OpenADO1("SELECT ID, 音源类型, 地址码, 音源名称 FROM 音源设置 WHERE 音源类型 <> '' ORDER BY ID");
-    for (; !dm1->ADO1.eof(); dm1->ADO1.next()) {
+    for (const SlotSource &source : SlotStore().sources()) {
         const int r = lvVs->rowCount();
         lvVs->insertRow(r);
-        const QStringList cells = {dm1->ADO1.str("ID"), dm1->ADO1.str("音源类型"), dm1->ADO1.str("地址码"),
-                                   dm1->ADO1.str("音源名称"), QString()};
+        const QStringList cells = {source.id, source.type, source.address, source.name, QString()};
         for (int c = 0; c < cells.size(); ++c)
             lvVs->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
@@ -421,10 +421,7 @@ void TfrmNewExe::fillSources()
 
 void TfrmNewExe::cmbExeChange()
 {
-    dm1->OpenADO1("SELECT 段昵称 FROM 程序段设置 WHERE 程序ID = ? ORDER BY 段昵称", {programId()});
-    QStringList names;
-    for (; !dm1->ADO1.eof(); dm1->ADO1.next())
-        names << dm1->ADO1.str("段昵称");
+    const QStringList names = SlotStore().names(programId());
     const QSignalBlocker block(cmbTimeslice);
     const QString name = cmbTimeslice->currentText();
     cmbTimeslice->clear();
@@ -437,51 +434,43 @@ void TfrmNewExe::cmbTimesliceChange()
     const QString slot = findSlot(programId(), cmbTimeslice->currentText());
     if (slot.isEmpty())
         return;
-    Query &q = dm1->ADO1;
-    dm1->OpenADO1("SELECT 开始时间, 结束时间, 是否循环 FROM 程序段设置 WHERE ID = ?", {slot.toLongLong()});
-    dtstart->setTime(QTime::fromString(q.str("开始时间"), QStringLiteral("HH:mm")));
-    dtend->setTime(QTime::fromString(q.str("结束时间"), QStringLiteral("HH:mm")));
-    cbCyc->setChecked(q.str("是否循环") == QStringLiteral("是"));
+    const SlotDraft stored = SlotStore().load(slot.toLongLong());
+    dtstart->setTime(QTime::fromString(stored.start, QStringLiteral("HH:mm")));
+    dtend->setTime(QTime::fromString(stored.end, QStringLiteral("HH:mm")));
+    cbCyc->setChecked(stored.loop == QStringLiteral("是"));
 
     setAllChecked(clbWeek, false);
     cbAll->setChecked(false);
-    dm1->OpenADO1("SELECT 星期 FROM 程序段星期 WHERE 程序段ID = ?", {slot});
-    for (; !q.eof(); q.next()) {
-        const int day = kWeek.indexOf(q.str("星期"));
+    for (const QString &weekday : stored.weekdays) {
+        const int day = kWeek.indexOf(weekday);
         if (day >= 0)
             clbWeek->item(day)->setCheckState(Qt::Checked);
     }
 
     lbMusic->clear();
-    dm1->OpenADO1("SELECT 节目路径 FROM 程序段PC声卡节目 WHERE 程序段ID = ? ORDER BY rowid", {slot});
-    for (; !q.eof(); q.next())
-        lbMusic->addItem(q.str("节目路径"));
+    for (const QString &path : stored.playlist)
+        lbMusic->addItem(path);
 
     fillSources();
-    dm1->OpenADO1("SELECT 音源ID, 节目编号 FROM 程序段音源 WHERE 程序段ID = ? ORDER BY rowid", {slot});
-    for (; !q.eof(); q.next()) {
+    for (const auto &[source, item] : stored.sources) {
         for (int r = 0; r < lvVs->rowCount(); ++r)
-            if (lvVs->item(r, colId)->text() == q.str("音源ID"))
-                lvVs->item(r, colItem)->setText(q.str("节目编号"));
+            if (lvVs->item(r, colId)->text() == source)
+                lvVs->item(r, colItem)->setText(item);
     }
 
-    dm1->OpenADO1("SELECT 功放ID, 音源ID FROM 程序段通道 WHERE 程序段ID = ? ORDER BY rowid", {slot});
-    for (; !q.eof(); q.next()) {
-        const QString output = q.str("功放ID");
+    for (const auto &[output, source] : stored.routing) {
         const int o = output.toInt();
         if (isAsciiDigits(output, 2) && o >= 1 && o <= 16)
-            cmbinput[o - 1]->setCurrentText(q.str("音源ID"));
+            cmbinput[o - 1]->setCurrentText(source);
     }
 
     setAllChecked(clbFQ, false);
-    dm1->OpenADO1("SELECT 分区ID FROM 程序段分区 WHERE 程序段ID = ? ORDER BY rowid", {slot});
-    for (; !q.eof(); q.next())
-        checkItemWithId(clbFQ, q.str("分区ID"));
+    for (const QString &zone : stored.zones)
+        checkItemWithId(clbFQ, zone);
 
     setAllChecked(clbPower, false);
-    dm1->OpenADO1("SELECT 电源ID FROM 程序段电源 WHERE 程序段ID = ? ORDER BY rowid", {slot});
-    for (; !q.eof(); q.next())
-        checkItemWithId(clbPower, q.str("电源ID"));
+    for (const QString &power : stored.powers)
+        checkItemWithId(clbPower, power);
 }
 
 QString TfrmNewExe::refusal() const
@@ -511,40 +500,32 @@ QString TfrmNewExe::refusal() const
     return {};
 }
 
-void TfrmNewExe::SaveToExe()
+SlotDraft TfrmNewExe::draft() const
 {
-    const QString program = programId();
-    dm1->ExecADO1("INSERT INTO 程序段设置 (段昵称, 程序ID, 开始时间, 结束时间, 是否循环) VALUES (?, ?, ?, ?, ?)",
-                  {cmbTimeslice->currentText(), program, dtstart->time().toString(QStringLiteral("HH:mm")),
-                   dtend->time().toString(QStringLiteral("HH:mm")),
-                   cbCyc->isChecked() ? QStringLiteral("是") : QStringLiteral("否")});
-    const QString slot = QString::number(dm1->lastInsertId());
-    setProgress(10);
-    for (const QString &day : checkedItems(clbWeek))
-        dm1->ExecADO1("INSERT INTO 程序段星期 (程序段ID, 星期) VALUES (?, ?)", {slot, day});
-    setProgress(20);
+    SlotDraft s;
+    s.program = programId();
+    s.name = cmbTimeslice->currentText();
+    s.start = dtstart->time().toString(QStringLiteral("HH:mm"));
+    s.end = dtend->time().toString(QStringLiteral("HH:mm"));
+    s.loop = cbCyc->isChecked() ? QStringLiteral("是") : QStringLiteral("否");
+    s.weekdays = checkedItems(clbWeek);
     for (int i = 0; i < lbMusic->count(); ++i)
-        dm1->ExecADO1("INSERT INTO 程序段PC声卡节目 (程序段ID, 节目路径) VALUES (?, ?)", {slot, lbMusic->item(i)->text()});
-    setProgress(30);
+        s.playlist << lbMusic->item(i)->text();
     for (int r = 0; r < lvVs->rowCount(); ++r) {
         const QString item = lvVs->item(r, colItem)->text();
         if (!item.isEmpty())
-            dm1->ExecADO1("INSERT INTO 程序段音源 (程序段ID, 音源ID, 节目编号) VALUES (?, ?, ?)",
-                          {slot, lvVs->item(r, colId)->text(), item});
+            s.sources.emplace_back(lvVs->item(r, colId)->text(), item);
     }
-    setProgress(40);
     for (int o = 0; o < 16; ++o)
-        dm1->ExecADO1("INSERT INTO 程序段通道 (程序段ID, 功放ID, 音源ID) VALUES (?, ?, ?)",
-                      {slot, Id2(o + 1), cmbinput[o]->currentText()});
-    setProgress(60);
+        s.routing.emplace_back(Id2(o + 1), cmbinput[o]->currentText());
     for (const QString &zone : checkedItems(clbFQ))
-        dm1->ExecADO1("INSERT INTO 程序段分区 (程序段ID, 分区ID) VALUES (?, ?)", {slot, zone.left(3)});
-    setProgress(80);
+        s.zones << zone.left(3);
     for (const QString &power : checkedItems(clbPower))
-        dm1->ExecADO1("INSERT INTO 程序段电源 (程序段ID, 电源ID) VALUES (?, ?)", {slot, power.left(3)});
-    setProgress(100);
-    setProgress(0);
+        s.powers << power.left(3);
+    return s;
 }
+
+void TfrmNewExe::SaveToExe() { SlotStore().insert(draft()); }
 
 void TfrmNewExe::sbSaveClick()
 {
@@ -568,8 +549,7 @@ void TfrmNewExe::save()
             return;
         dm1->transaction([this] { SaveToExe(); });
         ExeChanged = true;
-        frmMain->updateFlag();
-        frmMain->ShowExe(ShownExeID);
+        showChange();
         const bool another = confirm(QStringLiteral("新增完成,继续新增吗？"));
         resetForNext();
         if (!another)
@@ -591,9 +571,16 @@ void TfrmNewExe::save()
         dm1->transaction([this] { SaveToExe(); });
     }
     ExeChanged = true;
-    frmMain->updateFlag();
-    frmMain->ShowExe(ShownExeID);
+    showChange();
     accept();
+}
+
+void TfrmNewExe::showChange()
+{
+    if (!view_)
+        return;
+    view_->updateFlag();
+    view_->ShowExe(ShownExeID);
 }
 
 int TfrmNewExe::selectedLine() const

@@ -17,13 +17,18 @@ class QTimeEdit;
 
 namespace velmora {
 
+class WeekView;
+struct SlotDraft;
+
 // The time-slot editor: adds slots to the shown program and changes them.
 // Picking an existing name loads that slot, so saving it under a new name
 // copies it.
 class TfrmNewExe : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmNewExe(QWidget *parent = nullptr);
+    // `view` shows the program it edits; by default the parent, when that is
+    // a week view (the main window).
+    explicit TfrmNewExe(QWidget *parent = nullptr, WeekView *view = nullptr);
 
     // Openers: reset the editor for the shown program in add mode, or load
     // slot `name` of it in modify mode. The caller shows the window. Throw on
@@ -38,6 +43,8 @@ public:
     void cmbExeChange();
     // Loads the slot whose name is the name text, if there is one.
     void cmbTimesliceChange();
+    // The slot as the editor shows it.
+    SlotDraft draft() const;
     // Writes the editor's slot as a new slot; the caller runs it in a
     // transaction.
     void SaveToExe();
@@ -116,6 +123,10 @@ private:
     void moveLine(int from, int to);
     QString programId() const;
     void save();
+    // After a save: the main window marks today's slots and lists the program.
+    void showChange();
+
+    WeekView *view_;
 };
 
 inline TfrmNewExe *frmNewExe = nullptr;

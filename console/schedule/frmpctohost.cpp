@@ -8,6 +8,7 @@
 #include "data/ids.h"
 #include "hostlink/hostlink.h"
 #include "slotframe.h"
+#include "slotstore.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,9 +64,8 @@ namespace {
 // the host's copy, or the host would keep only part of the program.
 void checkProgram(const QString &id)
 {
-    dm1->OpenADO1("SELECT ID FROM 程序段设置 WHERE 程序ID = ? ORDER BY ID", {id});
-    for (; !dm1->ADO1.eof(); dm1->ADO1.next())
-        buildSlotFrame(dm1->ADO1.str("ID"));
+    for (const QString &slot : SlotStore().ids(id))
+        buildSlotFrame(slot);
     setProgress(0);
 }
 
@@ -74,9 +74,8 @@ void sendProgram(const QString &id)
 {
     ClearHostProgram(id);
     Pause(2000);
-    dm1->OpenADO1("SELECT ID FROM 程序段设置 WHERE 程序ID = ? ORDER BY ID", {id});
-    for (; !dm1->ADO1.eof(); dm1->ADO1.next())
-        TfrmPcToHost::DownLoadTimeSlice(dm1->ADO1.str("ID"));
+    for (const QString &slot : SlotStore().ids(id))
+        TfrmPcToHost::DownLoadTimeSlice(slot);
 }
 
 // Runs a download; a slot that cannot be sent is reported in the system's

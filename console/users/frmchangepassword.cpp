@@ -1,10 +1,10 @@
 #include "frmchangepassword.h"
 
 #include "password.h"
+#include "userstore.h"
 
 #include "common/dialogs.h"
 #include "common/state.h"
-#include "data/dm.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -75,10 +75,10 @@ void TfrmChangePassword::FormShow()
 void TfrmChangePassword::SpeedButton1Click()
 {
     guarded([&] {
-        dm1->OpenADO1("SELECT 密码 FROM 用户设置 WHERE 姓名 = ?", {CurrentUser});
-        const bool found = !dm1->ADO1.isEmpty();
-        const QString stored = dm1->ADO1.str(QStringLiteral("密码"));
-        dm1->ADO1.close();
+        UserStore users;
+        const std::optional<UserRow> user = users.find(CurrentUser);
+        const bool found = user.has_value();
+        const QString stored = found ? user->password : QString();
         // Without its row (deleted meanwhile) there is nothing to change; a
         // missing value must not pass as "no password" and report success.
         if (!found) {
@@ -95,7 +95,7 @@ void TfrmChangePassword::SpeedButton1Click()
         }
         if (!confirm(QStringLiteral("确实要修改密码吗？")))
             return;
-        dm1->ExecADO1("UPDATE 用户设置 SET 密码 = ? WHERE 姓名 = ?", {HashPassword(Edit2->text()), CurrentUser});
+        users.setPassword(CurrentUser, HashPassword(Edit2->text()));
         notice(QStringLiteral("密码修改成功！"));
         accept();
     });

@@ -1,10 +1,10 @@
 #include "frmenter.h"
 
 #include "password.h"
+#include "userstore.h"
 #include "session.h"
 
 #include "common/dialogs.h"
-#include "data/dm.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -88,10 +88,8 @@ void TfrmEnter::FormShow()
     guarded([&] {
         edtmm->clear();
         cmbyhm->clear();
-        dm1->OpenADO1("SELECT 姓名 FROM 用户设置", {});
-        for (; !dm1->ADO1.eof(); dm1->ADO1.next())
-            cmbyhm->addItem(dm1->ADO1.str(QStringLiteral("姓名")));
-        dm1->ADO1.close();
+        for (const UserRow &user : UserStore().list())
+            cmbyhm->addItem(user.name);
         cmbyhm->setCurrentIndex(cmbyhm->count() > 0 ? 0 : -1);
     });
 }
@@ -102,16 +100,15 @@ void TfrmEnter::bbtnqrClick()
         const QString name = cmbyhm->currentIndex() >= 0 ? cmbyhm->currentText() : QString();
         // A row removed since the list was filled (or a nameless legacy row)
         // must not read as "no password".
-        dm1->OpenADO1("SELECT ID, 密码, 操作权限 FROM 用户设置 WHERE 姓名 = ?", {name});
-        if (name.isEmpty() || dm1->ADO1.isEmpty()) {
-            dm1->ADO1.close();
+        UserStore users;
+        const std::optional<UserRow> user = users.find(name);
+        if (name.isEmpty() || !user) {
             notice(QStringLiteral("用户名错误！"));
             return;
         }
-        const long long id = dm1->ADO1.integer(QStringLiteral("ID"));
-        const QString stored = dm1->ADO1.str(QStringLiteral("密码"));
-        const QString power = dm1->ADO1.str(QStringLiteral("操作权限"));
-        dm1->ADO1.close();
+        const long long id = user->id;
+        const QString stored = user->password;
+        const QString power = user->power;
 
         const QString typed = edtmm->text();
         if (!VerifyPassword(typed, stored)) {
@@ -119,7 +116,7 @@ void TfrmEnter::bbtnqrClick()
             return;
         }
         if (passwordForm(stored) == PasswordForm::ClearText)
-            dm1->ExecADO1("UPDATE 用户设置 SET 密码 = ? WHERE ID = ?", {HashPassword(typed), id});
+            users.setPassword(id, HashPassword(typed));
         edtmm->clear();
         LogIn(name, power);
         finish(QDialog::Accepted);

@@ -1,9 +1,9 @@
 #include "frmusermanage.h"
 
 #include "password.h"
+#include "userstore.h"
 
 #include "common/dialogs.h"
-#include "data/dm.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,10 +26,7 @@ bool nameAcceptable(const QString &name, long long exceptId)
         notice(QStringLiteral("用户名不能为空！"));
         return false;
     }
-    dm1->OpenADO1("SELECT count(*) AS n FROM 用户设置 WHERE 姓名 = ? AND ID <> ?", {name, exceptId});
-    const bool taken = dm1->ADO1.integer(QStringLiteral("n")) > 0;
-    dm1->ADO1.close();
-    if (taken) {
+    if (UserStore().nameTaken(name, exceptId)) {
         notice(QStringLiteral("用户名已存在,请使用其它用户名！"));
         return false;
     }
@@ -125,11 +122,8 @@ void TfrmUserManage::FormShow()
 {
     guarded([&] {
         lvUser->clear();
-        dm1->OpenADO1("SELECT ID, 姓名, 操作权限 FROM 用户设置", {});
-        for (; !dm1->ADO1.eof(); dm1->ADO1.next())
-            new QTreeWidgetItem(lvUser, {dm1->ADO1.str(QStringLiteral("ID")), dm1->ADO1.str(QStringLiteral("姓名")),
-                                         dm1->ADO1.str(QStringLiteral("操作权限"))});
-        dm1->ADO1.close();
+        for (const UserRow &user : UserStore().list())
+            new QTreeWidgetItem(lvUser, {QString::number(user.id), user.name, user.power});
     });
 }
 
@@ -151,8 +145,7 @@ void TfrmUserManage::sbAddClick()
         const QString name = edtName->text();
         if (!nameAcceptable(name, 0))
             return;
-        dm1->ExecADO1("INSERT INTO 用户设置 (姓名, 密码, 操作权限) VALUES (?, ?, ?)",
-                      {name, HashPassword(edtPassword->text()), cmbPower->currentText()});
+        UserStore().add(name, HashPassword(edtPassword->text()), cmbPower->currentText());
         FormShow();
     });
 }
@@ -169,11 +162,9 @@ void TfrmUserManage::sbModClick()
             return;
         const QString password = edtPassword->text();
         if (password.isEmpty())
-            dm1->ExecADO1("UPDATE 用户设置 SET 姓名 = ?, 操作权限 = ? WHERE ID = ?",
-                          {name, cmbPower->currentText(), id});
+            UserStore().update(id, name, cmbPower->currentText());
         else
-            dm1->ExecADO1("UPDATE 用户设置 SET 姓名 = ?, 操作权限 = ?, 密码 = ? WHERE ID = ?",
-                          {name, cmbPower->currentText(), HashPassword(password), id});
+            UserStore().update(id, name, cmbPower->currentText(), HashPassword(password));
         FormShow();
     });
 }
@@ -184,7 +175,7 @@ void TfrmUserManage::sbDelClick()
         const QTreeWidgetItem *line = selectedLine();
         if (!line)
             return;
-        dm1->ExecADO1("DELETE FROM 用户设置 WHERE ID = ?", {line->text(0).toLongLong()});
+        UserStore().remove(line->text(0).toLongLong());
         FormShow();
     });
 }

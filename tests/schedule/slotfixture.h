@@ -47,7 +47,6 @@ protected:
     {
         frmDelTimeSlice = nullptr;
         frmNewExe = nullptr;
-        frmMain = nullptr;
         del_.reset();
         editor_.reset();
         main_.reset();
@@ -59,7 +58,6 @@ protected:
     TfrmMain &start()
     {
         main_ = std::make_unique<TfrmMain>();
-        frmMain = main_.get();
         editor_ = std::make_unique<TfrmNewExe>(main_.get());
         frmNewExe = editor_.get();
         del_ = std::make_unique<TfrmDelTimeSlice>(main_.get());

@@ -36,7 +36,7 @@ protected:
         port_.setCommPort(1);
         port_.setPortOpen(true);
         setCommPort(&port_);
-        RunningExeID.clear();
+        resetConsoleState();
         ShownExeID = "01";
         // Source 03 is a CD player at address 05; 04 an MP3 player without
         // an address.
@@ -47,7 +47,7 @@ protected:
     {
         setCommPort(nullptr);
         setPauser(nullptr);
-        RunningExeID.clear();
+        resetConsoleState();
     }
 
     SlotSpec example()

@@ -25,16 +25,14 @@ protected:
         setClock(&clock_);
         setPauser(&pauses_);
         LogOut();
-        RunningExeID.clear();
-        ShownExeID.clear();
-        AlarmMode.clear();
+        resetConsoleState();
     }
     void TearDown() override
     {
         setClock(nullptr);
         setPauser(nullptr);
         LogOut();
-        RunningExeID.clear();
+        resetConsoleState();
     }
 
     FixedClock clock_{kMonday};

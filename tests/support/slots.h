@@ -25,7 +25,7 @@ struct SlotSpec {
     QStringList playlist = {};
 };
 
-// Writes the slot through dm1 and returns its ID.
+// Writes the slot through the slot store on dm1 and returns its ID.
 int addSlot(const SlotSpec &slot);
 
 } // namespace velmora::test

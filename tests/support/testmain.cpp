@@ -1,5 +1,7 @@
 // Test main: a QApplication on the offscreen platform unless told otherwise,
 // so tests run headless (also while ctest discovers them at build time).
+#include "common/qtdialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +15,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("velmora"));
+    // As in the programs; tests script them with ScriptedDialogs.
+    velmora::useQtDialogs();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

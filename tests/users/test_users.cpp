@@ -23,10 +23,15 @@ protected:
     void SetUp() override
     {
         LogOut();
+        resetConsoleState();
         QObject::connect(&session(), &Session::loginChanged, &receiver,
                          [this](bool in) { changes.push_back(in); });
     }
-    void TearDown() override { LogOut(); }
+    void TearDown() override
+    {
+        LogOut();
+        resetConsoleState();
+    }
 
     QString stored(const QString &name)
     {

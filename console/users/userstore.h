@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+class Tdm1;
+
+// One row of 用户设置. `password` is the stored form (see password.h).
+struct UserRow {
+    long long id = 0;
+    QString name;
+    QString password;
+    QString power;
+};
+
+// Every statement on the users table.
+class UserStore {
+public:
+    explicit UserStore(Tdm1 &dm);
+    // On the console's data module, dm1.
+    UserStore();
+
+    // Every user in stored order; the password is left empty.
+    std::vector<UserRow> list();
+    // The user called `name` (the first if several); none when there is no
+    // such row.
+    std::optional<UserRow> find(const QString &name);
+    // Whether a user other than row `exceptId` is called `name`.
+    bool nameTaken(const QString &name, long long exceptId);
+
+    // `password` is the stored form.
+    void add(const QString &name, const QString &password, const QString &power);
+    void update(long long id, const QString &name, const QString &power);
+    void update(long long id, const QString &name, const QString &power, const QString &password);
+    void setPassword(long long id, const QString &password);
+    void setPassword(const QString &name, const QString &password);
+    void remove(long long id);
+
+private:
+    Tdm1 &dm_;
+};
+
+} // namespace velmora

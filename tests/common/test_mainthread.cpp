@@ -1,0 +1,99 @@
+#include "common/mainthread.h"
+#include "data/dm.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+using namespace velmora;
+
+namespace {
+
+// Runs `work` on a worker thread while the main thread serves its events, as
+// the console's event loop does; returns when the worker has ended.
+template <class F>
+void onWorker(F &&work)
+{
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    const QDeadlineTimer deadline(10000);
+    while (!done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    ASSERT_TRUE(done.load());
+}
+
+TEST(MainThread, RunsAtOnceWhenAlreadyThere)
+{
+    QThread *ranOn = nullptr;
+    runOnMainThread([&] { ranOn = QThread::currentThread(); });
+    // No event loop turned: the step ran inside the call.
+    EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(runOnMainThread([] { return 7; }), 7);
+}
+
+TEST(MainThread, WorkerStepRunsOnTheMainThreadAndWaits)
+{
+    QThread *ranOn = nullptr;
+    bool ranBeforeReturn = false;
+    int value = 0;
+    onWorker([&] {
+        EXPECT_FALSE(onMainThread());
+        runOnMainThread([&] { ranOn = QThread::currentThread(); });
+        ranBeforeReturn = ranOn != nullptr;
+        value = runOnMainThread([] { return 42; });
+    });
+    EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
+    EXPECT_TRUE(ranBeforeReturn);
+    EXPECT_EQ(value, 42);
+}
+
+TEST(MainThread, WhatTheStepThrowsReachesTheWorker)
+{
+    QString caught;
+    onWorker([&] {
+        try {
+            runOnMainThread([] { throw DbError(QStringLiteral("disk I/O error")); });
+        } catch (const DbError &e) {
+            caught = QString::fromUtf8(e.what());
+        }
+    });
+    EXPECT_EQ(caught, "disk I/O error");
+}
+
+TEST(MainThread, DataModuleServesWorkersOnlyThroughTheMainThread)
+{
+    test::TestDb db;
+    QString name;
+    bool refused = false;
+    onWorker([&] {
+#ifndef NDEBUG
+        try {
+            dm1->OpenADO3("SELECT 程序名称 FROM 程序设置 WHERE ID = '01'");
+        } catch (const std::logic_error &) {
+            refused = true;
+        }
+#else
+        refused = true;
+#endif
+        name = runOnMainThread([] {
+            dm1->OpenADO3("SELECT 程序名称 FROM 程序设置 WHERE ID = '01'");
+            return dm1->ADO3.str("程序名称");
+        });
+    });
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(name, db.scalar("SELECT 程序名称 FROM 程序设置 WHERE ID = '01'"));
+    EXPECT_FALSE(name.isEmpty());
+}
+
+} // namespace
