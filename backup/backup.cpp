@@ -22,7 +22,7 @@
 #include <vector>
 
 // How the console and Ostrel keep out of each other's way. The console holds
-// a shared flock on its database while its connection is open; Ostrel takes
+// an exclusive flock on its database while its connection is open; Ostrel takes
 // an exclusive one on every file it reads or replaces, and on the new copy
 // before it is renamed into place, so a console starting at any moment either
 // finds the old file or the new one locked and refuses, or opens the complete

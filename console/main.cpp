@@ -25,6 +25,12 @@ int main(int argc, char *argv[])
     Tdm1 dm;
     dm1 = &dm;
     dm.DataModuleCreate();
+    // One console per database: the second one has said so and ends.
+    if (dm.heldElsewhere()) {
+        dm1 = nullptr;
+        frmMain = nullptr;
+        return 1;
+    }
     TfrmPlayMusicNow playMusicNow(&main);
     frmPlayMusicNow = &playMusicNow;
     TfrmPcToHost pcToHost(&main);
