@@ -1,3 +1,4 @@
+#include "backup.h"
 #include "form1.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // The application title; also the caption of the default error box.
     QApplication::setApplicationName(QStringLiteral("数据导入导出"));
+    // What an Ostrel killed during a copy left beside the database.
+    velmora::removeStaleCopies(velmora::databasePath());
     velmora::TForm1 form;
     QApplication::setWindowIcon(form.windowIcon());
     form.show();
