@@ -1,3 +1,4 @@
+#include "common/translations.h"
 #include "control/frmplaymusicnow.h"
 #include "data/dm.h"
 #include "schedule/frmdeltimeslice.h"
@@ -6,6 +7,7 @@
 #include "schedule/frmpctohost.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <clocale>
 
@@ -16,6 +18,9 @@ int main(int argc, char *argv[])
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // Qt's own buttons and dialogs in Chinese, like the rest of the console.
+    QTranslator qtTexts;
+    velmora::loadQtTranslations(qtTexts);
 
     using namespace velmora;
     // Every window and the data module are made once, the main window first;

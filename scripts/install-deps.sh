@@ -12,6 +12,7 @@ packages=(
   libchm-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-noto-cjk
+  qt6-translations-l10n
   xvfb xauth
   sox
   ffmpeg
