@@ -65,10 +65,14 @@ void TfrmDelTimeSlice::SpeedButton1Click()
 {
     if (!confirm(QStringLiteral("确实要删除吗？")))
         return;
-    const bool deleted = guarded([this] {
-        dm1->OpenADO1("SELECT ID FROM 程序段设置 WHERE 程序ID = ? AND 段昵称 = ?", {ShownExeID, SelSliceName});
+    bool found = false;
+    const bool deleted = guarded([&] {
+        // The list shows a missing name (written by another tool) as empty.
+        dm1->OpenADO1("SELECT ID FROM 程序段设置 WHERE 程序ID = ? AND IFNULL(段昵称, '') = ? ORDER BY ID",
+                      {ShownExeID, SelSliceName});
         if (dm1->ADO1.isEmpty())
             return;
+        found = true;
         const QString id = dm1->ADO1.str("ID");
         if (rb->isChecked())
             dm1->ExecADO1("DELETE FROM 程序段星期 WHERE 程序段ID = ? AND 星期 = ?",
@@ -78,6 +82,10 @@ void TfrmDelTimeSlice::SpeedButton1Click()
     });
     if (!deleted)
         return;
+    if (!found) {
+        notice(QStringLiteral("所选时间段已不存在，未作任何修改！"));
+        return;
+    }
     accept();
     if (!guarded([] { frmMain->ShowExe(ShownExeID); }))
         return;
