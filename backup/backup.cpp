@@ -6,9 +6,11 @@
 #include "data/schema.h"
 #include "data/sqlite.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <array>
 #include <cerrno>
@@ -22,7 +24,7 @@
 #include <vector>
 
 // How the console and Ostrel keep out of each other's way. The console holds
-// a shared flock on its database while its connection is open; Ostrel takes
+// an exclusive flock on its database while its connection is open; Ostrel takes
 // an exclusive one on every file it reads or replaces, and on the new copy
 // before it is renamed into place, so a console starting at any moment either
 // finds the old file or the new one locked and refuses, or opens the complete
@@ -88,8 +90,16 @@ Fd openLocked(const QString &path, int flags, const char *what, struct stat &hel
 {
     const QByteArray name = QFile::encodeName(path);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        Fd fd(::open(name.constData(), flags | O_CLOEXEC));
+        // Without blocking: opening a FIFO for reading would wait for ever
+        // for a writer. Only a regular file goes on.
+        Fd fd(::open(name.constData(), flags | O_CLOEXEC | O_NONBLOCK));
         if (fd.get() < 0)
+            cannot(what, path, reason(errno));
+        if (::fstat(fd.get(), &held) != 0)
+            cannot(what, path, reason(errno));
+        if (!S_ISREG(held.st_mode))
+            cannot(what, path, reason(S_ISDIR(held.st_mode) ? EISDIR : EINVAL));
+        if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)
             cannot(what, path, reason(errno));
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
@@ -97,8 +107,6 @@ Fd openLocked(const QString &path, int flags, const char *what, struct stat &hel
         }
         if (::fstat(fd.get(), &held) != 0)
             cannot(what, path, reason(errno));
-        if (!S_ISREG(held.st_mode))
-            cannot(what, path, reason(S_ISDIR(held.st_mode) ? EISDIR : EINVAL));
         struct stat named {};
         if (::stat(name.constData(), &named) == 0 && sameFile(held, named))
             return fd;
@@ -151,6 +159,44 @@ std::vector<bool> existingSideFiles(const QString &path)
     return exists;
 }
 
+QString copyPrefix(const QString &destination)
+{
+    return QStringLiteral(".") + QFileInfo(destination).fileName() + QStringLiteral(".ostrel-");
+}
+
+} // namespace
+
+void removeStaleCopies(const QString &destination, std::chrono::seconds age)
+{
+    const QFileInfo info(destination);
+    const QDir folder(info.absolutePath());
+    const QString prefix = copyPrefix(destination);
+    const QRegularExpression ours(QStringLiteral("^%1[A-Za-z0-9]{6}(-journal|-wal|-shm)?$")
+                                      .arg(QRegularExpression::escape(prefix)));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-age.count());
+    const QStringList names = folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch m = ours.match(name);
+        if (!m.hasMatch())
+            continue;
+        const QString path = folder.filePath(name);
+        struct stat st {};
+        const QByteArray native = QFile::encodeName(path);
+        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (QFileInfo(path).lastModified() > before)
+            continue;
+        // A copy still locked belongs to an Ostrel at work.
+        const QString base = folder.filePath(name.chopped(m.capturedLength(1)));
+        Fd held(::open(QFile::encodeName(base).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+        if (held.get() >= 0 && ::flock(held.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        ::unlink(native.constData());
+    }
+}
+
+namespace {
+
 // The new copy beside the destination. Until it is put in place, dropping it
 // deletes it together with anything SQLite made beside it.
 class TempFile {
@@ -158,8 +204,8 @@ public:
     explicit TempFile(const QString &destination)
     {
         const QFileInfo info(destination);
-        QByteArray name = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                            + QStringLiteral(".ostrel-XXXXXX"));
+        QByteArray name = QFile::encodeName(info.absolutePath() + u'/' + copyPrefix(destination)
+                                            + QStringLiteral("XXXXXX"));
         fd_ = Fd(::mkostemp(name.data(), O_CLOEXEC));
         if (fd_.get() < 0)
             cannot("create", destination, reason(errno));
@@ -286,6 +332,8 @@ void CopyDatabaseFile(const QString &source, const QString &destination, const C
         cannot("create", target, reason(errno));
     }
 
+    // What a killed Ostrel left beside it.
+    removeStaleCopies(target);
     // The copy takes the permissions the replaced file had, or those of any
     // new file; mkstemp's private 0600 would lock other users out.
     TempFile copy(target);

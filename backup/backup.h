@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 
@@ -52,6 +53,11 @@ void CopyDatabaseFile(const QString &source, const QString &destination, const C
 // lacks any of the console's tables. Any -wal/-shm made while looking is
 // removed again.
 void checkConsoleDatabase(const QString &path);
+
+// Removes the hidden temporary copies (".DB.MDB.ostrel-XXXXXX" and their
+// -journal/-wal/-shm) that a killed Ostrel left beside `destination`, once
+// they are older than `age` and no Ostrel holds them.
+void removeStaleCopies(const QString &destination, std::chrono::seconds age = std::chrono::seconds(60));
 
 // Export and import as the window runs them, after the file was chosen.
 void exportDatabase(const QString &destination, const CopySteps &steps = {});

@@ -1,4 +1,5 @@
 #include "common/qtdialogs.h"
+#include "common/translations.h"
 #include "control/frmplaymusicnow.h"
 #include "data/dm.h"
 #include "hostlink/alarmreceiver.h"
@@ -8,6 +9,7 @@
 #include "schedule/frmpctohost.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <clocale>
 
@@ -18,6 +20,9 @@ int main(int argc, char *argv[])
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // Qt's own buttons and dialogs in Chinese, like the rest of the console.
+    QTranslator qtTexts;
+    velmora::loadQtTranslations(qtTexts);
 
     using namespace velmora;
     useQtDialogs();
@@ -28,6 +33,12 @@ int main(int argc, char *argv[])
     Tdm1 dm;
     dm1 = &dm;
     dm.DataModuleCreate();
+    // One console per database: the second one has said so and ends.
+    if (dm.heldElsewhere()) {
+        dm1 = nullptr;
+        frmMain = nullptr;
+        return 1;
+    }
     TfrmPlayMusicNow playMusicNow(&main);
     frmPlayMusicNow = &playMusicNow;
     main.alarms->setPlayer(&playMusicNow);

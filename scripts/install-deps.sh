@@ -16,6 +16,7 @@ packages=(
   lintian
   googletest libgtest-dev libbenchmark-dev
   fonts-noto-cjk
+  qt6-translations-l10n
   xvfb xauth
   sox
   ffmpeg

@@ -19,12 +19,29 @@ namespace velmora {
 namespace {
 const QString kOpening = QStringLiteral("正在打开,请稍候...");
 const QString kLoaded = QStringLiteral("打开完毕,请填写表单");
+const QString kRefused = QStringLiteral("无法打开此网页");
+const QString kRefusedDetail = QStringLiteral("反馈地址无效:只能打开 http、https 或 file 地址。");
 } // namespace
 
 QString feedbackAddress(const QString &folder, const QString &defaultAddress)
 {
     const IniFile ini(findFileNoCase(folder, QStringLiteral("config.Ini")));
     return ini.readString(QStringLiteral("web"), QStringLiteral("FeedBack"), defaultAddress);
+}
+
+QUrl feedbackUrl(const QString &address)
+{
+    // Chromium's own limit; a longer address is dropped without a word.
+    constexpr qsizetype longestAddress = 2 * 1024 * 1024;
+    if (address.size() > longestAddress || address.contains(QChar(0)))
+        return {};
+    const QUrl url = QUrl::fromUserInput(address);
+    // Anything else (javascript:, data:, ...) would run or show content of
+    // whoever wrote the setting inside this window.
+    static const QStringList allowed = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file")};
+    if (!url.isValid() || !allowed.contains(url.scheme(), Qt::CaseInsensitive))
+        return {};
+    return url;
 }
 
 QString builtInFeedbackAddress()
@@ -111,7 +128,15 @@ void TForm1::FormShow()
 {
     // The value goes to the browser as written; like any browser's address
     // line it completes "host/path" to http:// and takes plain file paths.
-    wb->setUrl(QUrl::fromUserInput(feedbackAddress(ProgramFolder(), builtInFeedbackAddress())));
+    const QUrl url = feedbackUrl(feedbackAddress(ProgramFolder(), builtInFeedbackAddress()));
+    if (url.isEmpty()) {
+        // An error page like the engine's own, so the load still ends.
+        wb->setHtml(QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                                   "<body><h2>%1</h2><p>%2</p></body></html>")
+                        .arg(kRefused, kRefusedDetail));
+        return;
+    }
+    wb->setUrl(url);
 }
 
 void TForm1::wbDocumentComplete()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QUrl>
 
 class QFrame;
 class QLabel;
@@ -13,6 +14,11 @@ namespace velmora {
 // `folder`, used unchanged; `defaultAddress` when the file, the section or
 // the key is missing.
 QString feedbackAddress(const QString &folder, const QString &defaultAddress);
+
+// The address to open for a configured text: as a browser's address line
+// takes it, but only http, https and file addresses; an empty QUrl for
+// anything else, a NUL byte, or a text too long for the engine.
+QUrl feedbackUrl(const QString &address);
 
 // The built-in default feedback address, a setting of the build.
 QString builtInFeedbackAddress();

@@ -233,7 +233,14 @@ void TfrmPlayMusicNow::sbExitClick() { hide(); }
 
 void TfrmPlayMusicNow::timersongTimer()
 {
-    if (media_->playState() == Media::Playing && songFinished(media_->duration(), media_->currentPosition())) {
+    // A short song can end between two polls (the engine's position lags
+    // by about the width of the window): it advances the list once. The end
+    // is read first, so one that comes meanwhile is seen next time.
+    const bool ended = media_->takeFinished();
+    const int state = media_->playState();
+    const bool endedUnseen = ended && state == Media::Stopped;
+    if (endedUnseen
+        || (state == Media::Playing && songFinished(media_->duration(), media_->currentPosition()))) {
         const int count = lstbsongname->count();
         if (count == 0) {
             spbstopsongClick();

@@ -36,6 +36,10 @@ public:
     virtual void setVolume(int volume) = 0;
     virtual bool mute() = 0;
     virtual void setMute(bool on) = 0;
+
+    // True once after the current media played to its end by itself (not
+    // stopped, replaced or failed); reading it forgets it.
+    virtual bool takeFinished() { return false; }
 };
 
 } // namespace velmora

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace velmora {
 
@@ -68,8 +69,11 @@ void MpvMedia::drainEvents()
         const mpv_event *event = mpv_wait_event(handle_, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
+        if (event->event_id == MPV_EVENT_START_FILE)
+            finished_ = false;
         if (event->event_id == MPV_EVENT_END_FILE) {
             const auto *end = static_cast<const mpv_event_end_file *>(event->data);
+            finished_ = end->reason == MPV_END_FILE_REASON_EOF;
             if (end->reason == MPV_END_FILE_REASON_ERROR)
                 qWarning().noquote() << "media engine: cannot play" << url_ << "-" << mpv_error_string(end->error);
         }
@@ -112,9 +116,18 @@ bool MpvMedia::readDouble(const char *name, double &value)
 
 bool MpvMedia::idle() { return readFlag("idle-active", true); }
 
+bool MpvMedia::takeFinished()
+{
+    // Events already waiting count.
+    if (handle_)
+        drainEvents();
+    return std::exchange(finished_, false);
+}
+
 void MpvMedia::setURL(const QString &path)
 {
     url_ = path;
+    finished_ = false;
     if (!handle_)
         return;
     if (path.isEmpty()) {
@@ -127,6 +140,7 @@ void MpvMedia::setURL(const QString &path)
 
 void MpvMedia::play()
 {
+    finished_ = false;
     if (!handle_ || url_.isEmpty())
         return;
     writeFlag("pause", false);
@@ -143,6 +157,7 @@ void MpvMedia::pause()
 
 void MpvMedia::stop()
 {
+    finished_ = false;
     if (handle_)
         command("stop");
 }
@@ -150,6 +165,7 @@ void MpvMedia::stop()
 void MpvMedia::close()
 {
     url_.clear();
+    finished_ = false;
     if (handle_)
         command("stop");
 }

@@ -38,6 +38,7 @@ public:
     void setVolume(int volume) override;
     bool mute() override;
     void setMute(bool on) override;
+    bool takeFinished() override;
 
 private:
     static void wakeup(void *self);
@@ -53,6 +54,7 @@ private:
     mpv_handle *handle_ = nullptr;
     QString url_;
     std::atomic<bool> drainQueued_{false};
+    bool finished_ = false;
 };
 
 } // namespace velmora

@@ -27,7 +27,15 @@ Tdm1::~Tdm1() { closeConnection(); }
 
 void Tdm1::DataModuleCreate()
 {
-    guarded([this] { open(); });
+    heldElsewhere_ = false;
+    guarded([this] {
+        try {
+            open();
+        } catch (const DbInUse &) {
+            heldElsewhere_ = true;
+            notice(kConsoleRunning);
+        }
+    });
 }
 
 SqliteDb &Tdm1::connection()
@@ -59,8 +67,8 @@ void Tdm1::open()
     const QString path = databaseFile(folder_);
     if (!QFileInfo(path).isFile())
         throw DbError(QStringLiteral("Could not find file '%1'.").arg(path));
-    // A shared lock for as long as the connection is open: other consoles may
-    // share the file, but the backup tool cannot copy it or over it meanwhile.
+    // An exclusive lock for as long as the connection is open: one console
+    // per database, and the backup tool cannot copy it or over it meanwhile.
     const QByteArray file = path.toUtf8();
     // The backup tool replaces the file by renaming a new one over it; a lock
     // taken on the old file just after that would guard nothing, so check
@@ -69,11 +77,14 @@ void Tdm1::open()
         lockFd_ = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
         if (lockFd_ < 0)
             throw DbError(QStringLiteral("Cannot open '%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-        if (::flock(lockFd_, LOCK_SH | LOCK_NB) != 0) {
+        if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             closeConnection();
-            throw DbError(QStringLiteral("The file '%1' is in use by another program: %2")
-                              .arg(path, QString::fromLocal8Bit(std::strerror(err))));
+            const QString text = QStringLiteral("The file '%1' is in use by another program: %2")
+                                     .arg(path, QString::fromLocal8Bit(std::strerror(err)));
+            if (err == EWOULDBLOCK)
+                throw DbInUse(text);
+            throw DbError(text);
         }
         struct stat held {}, named {};
         if (::fstat(lockFd_, &held) == 0 && ::stat(file.constData(), &named) == 0 && held.st_dev == named.st_dev

@@ -9,6 +9,12 @@
 
 namespace velmora {
 
+// DB.MDB is locked by another program: another console, or Ostrel at work.
+class DbInUse : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // The data module: owns the connection to DB.MDB and the query objects every
 // window reads and writes through. Main thread only: debug builds throw
 // std::logic_error on a use from another thread.
@@ -21,9 +27,12 @@ public:
     Tdm1 &operator=(const Tdm1 &) = delete;
 
     // Opens the connection; a failure shows the provider's text in the
-    // default error box and leaves the connection closed.
+    // default error box and leaves the connection closed. A database that
+    // another console holds is refused with kConsoleRunning instead.
     void DataModuleCreate();
     bool connected() const { return db_.isOpen(); }
+    // DataModuleCreate found the database held by another program.
+    bool heldElsewhere() const { return heldElsewhere_; }
     // The open connection, opened again first if it is closed. Throws the
     // provider's error when that fails.
     SqliteDb &connection();
@@ -81,7 +90,11 @@ private:
     SqliteDb db_;
     int lockFd_ = -1;
     int depth_ = 0;
+    bool heldElsewhere_ = false;
 };
+
+// What a second console on the same database says before it ends.
+inline const QString kConsoleRunning = QStringLiteral("控制台已在此数据库上运行，不能再次启动！");
 
 // DB.MDB in `folder` (empty: the program folder), found without regard to
 // case. The console and the backup tool both resolve it here, so they always

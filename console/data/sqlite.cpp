@@ -1,12 +1,20 @@
 #include "sqlite.h"
 
+#include "schema.h"
+
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace velmora {
 
 namespace {
+// SQLCipher's page: a shorter file cannot hold a database.
+constexpr qint64 minimumFileSize = 1024;
+
 struct StatementCloser {
     void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
 };
@@ -32,6 +40,12 @@ void SqliteDb::fail(int code)
 void SqliteDb::open(const QString &path, const QString &key, bool create)
 {
     close();
+    // SQLite takes an empty or cut-off file for a new database and would
+    // rewrite it on the first change: refuse it before touching it.
+    const QString notADatabase = QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB));
+    const QFileInfo info(path);
+    if (!create && info.exists() && info.size() < minimumFileSize)
+        throw DbError(notADatabase);
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const QByteArray file = path.toUtf8();
     int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
@@ -50,7 +64,20 @@ void SqliteDb::open(const QString &path, const QString &key, bool create)
         if (query("PRAGMA cipher_version", {}).rows.empty())
             throw DbError(QStringLiteral("The SQLite library in use is not SQLCipher; refusing to open the database."));
         // A wrong key only shows at the first read.
-        query("SELECT count(*) FROM sqlite_master", {});
+        const ResultSet tables = query("SELECT name FROM sqlite_master WHERE type = 'table'", {});
+        // Someone else's database with our key is no database of ours; say
+        // so before journal_mode changes its file.
+        if (!create) {
+            const auto ours = [&](const QStringList &row) {
+                for (const TableLayout &table : databaseTables()) {
+                    if (table.name == row.value(0))
+                        return true;
+                }
+                return false;
+            };
+            if (std::none_of(tables.rows.begin(), tables.rows.end(), ours))
+                throw DbError(notADatabase);
+        }
         query("PRAGMA journal_mode=WAL", {});
         exec("PRAGMA synchronous=NORMAL", {});
     } catch (...) {

@@ -29,17 +29,28 @@ QString command(const QString &letterAndFields) { return letterAndFields + u'\r'
 
 } // namespace
 
-void setCommPort(TMSComm *p) { port.store(p); }
+void setCommPort(TMSComm *p)
+{
+    // A sender still writing to the old port finishes first, so the port
+    // can be destroyed as soon as this returns.
+    std::lock_guard lock(sendMutex);
+    port.store(p);
+}
 
 TMSComm *commPort() { return port.load(); }
 
 void SendText(const QString &text)
 {
-    // Commands are ASCII; anything else would reach the host as some other
-    // byte (a carriage return in the middle of a frame, say).
-    for (QChar c : text) {
-        if (c.unicode() > 0x7F)
+    // Commands are printable ASCII ending in one carriage return; anything
+    // else would reach the host as some other byte or as a second command
+    // (a carriage return in the middle of a frame, say).
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c > 0x7F)
             throw SerialError("A command for the host holds a character that is not ASCII: " + text.toStdString());
+        if ((c < 0x20 || c == 0x7F) && !(c == u'\r' && i == text.size() - 1))
+            throw SerialError("A command for the host holds a control character: "
+                              + text.toLatin1().toPercentEncoding("", "").toStdString());
     }
     {
         std::lock_guard lock(sendMutex);
@@ -103,6 +114,7 @@ QString noPortRightsText(const QString &device)
 void OpenPort()
 {
     TMSComm *p = commPort();
+    bool tried = false;
     try {
         if (!p)
             throw SerialError("No serial control");
@@ -116,6 +128,7 @@ void OpenPort()
             throw SerialError("No such serial port");
         p->setPortOpen(false);
         p->setCommPort(static_cast<int>(number));
+        tried = true;
         p->setPortOpen(true);
     } catch (const SerialError &e) {
         if (p)
@@ -123,7 +136,9 @@ void OpenPort()
         notice(e.systemError() == EACCES ? noPortRightsText(p->DevicePath())
                                          : QStringLiteral("打开串口失败，请在基本设置中重新选择！"));
     } catch (const std::exception &) {
-        if (p)
+        // A port that could not be opened stays closed and is tried again
+        // every few seconds; one that is not set at all stays closed.
+        if (p && !tried)
             p->setPortOpen(false);
         notice(QStringLiteral("打开串口失败，请在基本设置中重新选择！"));
     }

@@ -9,15 +9,18 @@ namespace velmora {
 class TMSComm;
 
 // The port every command goes through: the main window's MSComm1. Until one
-// is set, commands are dropped (and still paced).
+// is set, commands are dropped (and still paced). Setting waits for a send in
+// progress, so the old port may be destroyed afterwards.
 void setCommPort(TMSComm *port);
 TMSComm *commPort();
 
 // Writes one whole command (its carriage return included) when the port is
 // open, then pauses 500 ms on the calling thread in both cases. Safe from any
 // thread: one command reaches the line whole before another starts. A write
-// error on an open port throws SerialError after the bytes that could not be
-// written are dropped.
+// error closes the port as a hang-up does (it is tried again every few
+// seconds) and the command is dropped as on a closed port. Throws SerialError,
+// sending nothing, for a text that is not printable ASCII ending in its one
+// carriage return.
 void SendText(const QString &text);
 
 // Command senders; IDs are passed in their fixed width.
@@ -47,7 +50,8 @@ void SyncTime();                              // T + yymmddhhmmss + weekday (Mon
 QString timeCommand(const QDateTime &at);
 
 // Reads the port number from 运行设置串口 and opens the port; any failure
-// shows "打开串口失败，请在基本设置中重新选择！" and leaves the port closed.
+// shows "打开串口失败，请在基本设置中重新选择！" and leaves the port closed (a
+// stored port that fails to open is tried again every few seconds).
 void OpenPort();
 // What OpenPort says when the user may not use the serial device.
 QString noPortRightsText(const QString &device);

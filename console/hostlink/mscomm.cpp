@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QtDebug>
 
 #include <cerrno>
 #include <cstring>
@@ -22,6 +24,8 @@ constexpr int receiveBufferSize = 1024;
 // A write that makes no progress for this long means the line is stuck.
 constexpr int writeStallMs = 2000;
 constexpr int comEvReceive = 2;
+// How often a wanted but closed port is tried again.
+constexpr int reopenIntervalMs = 3000;
 
 QString devicePath(int port)
 {
@@ -63,9 +67,20 @@ bool configureLine(int fd)
 
 } // namespace
 
-TMSComm::TMSComm(QObject *parent) : QObject(parent) {}
+TMSComm::TMSComm(QObject *parent) : QObject(parent)
+{
+    reopenTimer_ = new QTimer(this);
+    reopenTimer_->setInterval(reopenIntervalMs);
+    connect(reopenTimer_, &QTimer::timeout, this, &TMSComm::reopen);
+}
 
-TMSComm::~TMSComm() { close(); }
+TMSComm::~TMSComm()
+{
+    // Nobody listens any more.
+    blockSignals(true);
+    wanted_ = false;
+    close();
+}
 
 void TMSComm::setCommPort(int port)
 {
@@ -82,12 +97,20 @@ QString TMSComm::DevicePath() const { return devicePath(port_); }
 
 void TMSComm::setPortOpen(bool open)
 {
-    if (open == PortOpen())
-        return;
-    if (open)
-        this->open();
-    else
+    wanted_ = open;
+    if (!open) {
+        reopenTimer_->stop();
         close();
+        return;
+    }
+    if (PortOpen())
+        return;
+    try {
+        this->open();
+    } catch (const SerialError &) {
+        reopenTimer_->start();
+        throw;
+    }
 }
 
 bool TMSComm::PortOpen() const
@@ -100,6 +123,7 @@ void TMSComm::setInputLen(int len) { inputLen_ = len < 0 ? 0 : len; }
 
 void TMSComm::open()
 {
+    dropBroken();
     const QString path = devicePath(port_);
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -133,34 +157,129 @@ void TMSComm::open()
     commEvent_ = 0;
     notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TMSComm::readWaiting);
+    reopenTimer_->stop();
+    emit portOpenChanged(true);
+}
+
+void TMSComm::dropNotifier()
+{
+    if (!notifier_)
+        return;
+    // Maybe from inside its own signal: off now, gone later.
+    notifier_->setEnabled(false);
+    notifier_->deleteLater();
+    notifier_ = nullptr;
 }
 
 void TMSComm::close()
 {
-    delete notifier_;
-    notifier_ = nullptr;
-    std::lock_guard lock(lineMutex_);
-    if (fd_ < 0)
-        return;
-    // The exclusive mode outlives our descriptor while another one is open
-    // on the line (the simulator keeps one); give the line back.
-    ioctl(fd_, TIOCNXCL);
-    ::close(fd_);
-    fd_ = -1;
+    dropNotifier();
+    bool wasOpen = false;
+    {
+        std::lock_guard lock(lineMutex_);
+        for (int *fd : {&fd_, &brokenFd_}) {
+            if (*fd < 0)
+                continue;
+            wasOpen = true;
+            // The exclusive mode outlives our descriptor while another one
+            // is open on the line (the simulator keeps one); give it back.
+            ioctl(*fd, TIOCNXCL);
+            ::close(*fd);
+            *fd = -1;
+        }
+    }
     received_.clear();
+    if (wasOpen)
+        emit portOpenChanged(false);
+}
+
+void TMSComm::dropBroken()
+{
+    std::lock_guard lock(lineMutex_);
+    if (brokenFd_ < 0)
+        return;
+    if (notifier_ && notifier_->socket() == brokenFd_)
+        dropNotifier();
+    ioctl(brokenFd_, TIOCNXCL);
+    ::close(brokenFd_);
+    brokenFd_ = -1;
+}
+
+void TMSComm::lineLost()
+{
+    if (PortOpen()) {
+        // Opened again meanwhile: only the old line goes.
+        dropBroken();
+        return;
+    }
+    close();
+    if (wanted_)
+        reopenTimer_->start();
+}
+
+void TMSComm::reopen()
+{
+    if (!wanted_ || PortOpen()) {
+        reopenTimer_->stop();
+        return;
+    }
+    try {
+        open();
+    } catch (const SerialError &) {
+        // Silently: the status bar already says that no port is open.
+    }
+}
+
+void TMSComm::breakLine()
+{
+    brokenFd_ = fd_;
+    fd_ = -1;
 }
 
 void TMSComm::Output(const QByteArray &bytes)
 {
-    if (!outputIfOpen(bytes))
+    if (!PortOpen())
         fail(QStringLiteral("Port is not open"));
+    const QString error = write(bytes);
+    if (!error.isEmpty())
+        fail(error);
 }
 
 bool TMSComm::outputIfOpen(const QByteArray &bytes)
 {
-    std::lock_guard lock(lineMutex_);
-    if (fd_ < 0)
+    if (!PortOpen())
         return false;
+    const QString error = write(bytes);
+    if (error.isEmpty())
+        return true;
+    qWarning().noquote() << error << "- the port is closed and will be tried again";
+    return false;
+}
+
+QString TMSComm::write(const QByteArray &bytes)
+{
+    QString error;
+    {
+        std::lock_guard lock(lineMutex_);
+        if (fd_ < 0)
+            return QStringLiteral("Port is not open");
+        try {
+            writeLocked(bytes);
+            return {};
+        } catch (const SerialError &e) {
+            error = QString::fromStdString(e.what());
+            breakLine();
+        }
+    }
+    // The notifier and the descriptor belong to the main thread, and the
+    // sender may hold the send lock that a listener to portOpenChanged
+    // needs: drop the line from the event loop.
+    QMetaObject::invokeMethod(this, &TMSComm::lineLost, Qt::QueuedConnection);
+    return error;
+}
+
+void TMSComm::writeLocked(const QByteArray &bytes)
+{
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -191,7 +310,6 @@ bool TMSComm::outputIfOpen(const QByteArray &bytes)
         }
         fail(systemError(QStringLiteral("Write to COM%1 failed").arg(port_), written < 0 ? errno : EIO));
     }
-    return true;
 }
 
 void TMSComm::readWaiting()
@@ -201,9 +319,13 @@ void TMSComm::readWaiting()
         std::lock_guard lock(lineMutex_);
         fd = fd_;
     }
-    if (fd < 0)
+    if (fd < 0) {
+        // A write gave the line up; it is dropped soon. Don't spin meanwhile.
+        if (notifier_)
+            notifier_->setEnabled(false);
         return;
-    bool arrived = false;
+    }
+    bool arrived = false, hungUp = false;
     char chunk[256];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -218,15 +340,21 @@ void TMSComm::readWaiting()
         if (n < 0 && errno == EAGAIN)
             break;
         // End of file or an error: the other side hung up or the device is
-        // gone. Stop listening (the line stays readable for ever and would
-        // spin); writes report the failure.
-        if (notifier_)
-            notifier_->setEnabled(false);
+        // gone. What came before it is still delivered.
+        hungUp = true;
         break;
     }
     if (arrived && !received_.isEmpty()) {
         commEvent_ = comEvReceive;
         emit OnComm();
+    }
+    if (hungUp) {
+        {
+            std::lock_guard lock(lineMutex_);
+            if (fd_ == fd)
+                breakLine();
+        }
+        lineLost();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace velmora {
 
@@ -28,6 +29,11 @@ private:
 // The console's serial control on POSIX termios: 9600 baud, 8 data bits, no
 // parity, 1 stop bit, no flow control, raw bytes. COM1 … COM4 are
 // /dev/ttyS0 … /dev/ttyS3 unless VELMORA_COM1 … VELMORA_COM4 name a device.
+//
+// A line that hangs up (the other end closes, an adapter is unplugged) or
+// fails a write is closed. While the port is wanted open (from
+// setPortOpen(true) until setPortOpen(false)) but closed, it is tried again
+// every few seconds, silently.
 class TMSComm : public QObject {
     Q_OBJECT
 public:
@@ -38,11 +44,13 @@ public:
     int CommPort() const;
     // The device behind the port number.
     QString DevicePath() const;
-    // true opens (throws SerialError and stays closed on failure), false closes.
+    // true opens (throws SerialError and stays closed on failure, trying
+    // again every few seconds), false closes and stops trying.
     void setPortOpen(bool open);
     bool PortOpen() const;
     void setInputLen(int len);    // 0: Input returns everything waiting
-    // Writes the bytes as one piece; throws SerialError on a write error.
+    // Writes the bytes as one piece; throws SerialError on a write error,
+    // which also closes the port.
     void Output(const QByteArray &bytes);
     int InBufferCount() const;
     int CommEvent() const;        // 2: data received
@@ -57,14 +65,31 @@ public:
 signals:
     // On the main thread, when at least one byte is waiting.
     void OnComm();
+    // On the main thread, whenever the port opens or closes (also by a
+    // hang-up, a failed write or a silent reopening).
+    void portOpenChanged(bool open);
 
 private:
     friend void SendText(const QString &text);
 
-    // Writes the whole command when the port is open; false when it is closed.
+    // Writes the whole command when the port is open; false when it is
+    // closed or the write failed (which closes it).
     bool outputIfOpen(const QByteArray &bytes);
+    // The write itself; on failure the line is given up and the error text
+    // is returned.
+    QString write(const QByteArray &bytes);
+    // With lineMutex_ held; throws SerialError.
+    void writeLocked(const QByteArray &bytes);
+    // With lineMutex_ held: no more writes; the descriptor waits for the
+    // main thread.
+    void breakLine();
     void open();
     void close();
+    // On the main thread: drop a broken or hung-up line, try again later.
+    void lineLost();
+    void dropBroken();
+    void dropNotifier();
+    void reopen();
     void readWaiting();
 
     int port_ = 1;
@@ -73,9 +98,16 @@ private:
     // Bytes taken from the line, waiting for Input (main thread only).
     QByteArray received_;
     QSocketNotifier *notifier_ = nullptr;
-    // Guards fd_: the stop worker writes while the main thread owns the port.
+    QTimer *reopenTimer_ = nullptr;
+    // Opened by setPortOpen(true) and not closed by setPortOpen(false).
+    bool wanted_ = false;
+    // Guards fd_ and brokenFd_: the stop worker writes while the main
+    // thread owns the port.
     mutable std::mutex lineMutex_;
     int fd_ = -1;
+    // A line a write gave up on, still open until the main thread drops its
+    // notifier (so the number is not reused under it).
+    int brokenFd_ = -1;
 };
 
 } // namespace velmora

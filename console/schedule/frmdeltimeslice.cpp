@@ -54,11 +54,13 @@ void TfrmDelTimeSlice::SpeedButton1Click()
 {
     if (!confirm(QStringLiteral("确实要删除吗？")))
         return;
-    const bool deleted = guarded([this] {
+    bool found = false;
+    const bool deleted = guarded([&] {
         SlotStore store;
         const QString id = store.findId(ShownExeID, SelSliceName);
         if (id.isEmpty())
             return;
+        found = true;
         if (rb->isChecked())
             store.removeWeekday(id, weekdayName(view_ ? view_->visibleTab() : todayTab()));
         else
@@ -66,6 +68,10 @@ void TfrmDelTimeSlice::SpeedButton1Click()
     });
     if (!deleted)
         return;
+    if (!found) {
+        notice(QStringLiteral("所选时间段已不存在，未作任何修改！"));
+        return;
+    }
     accept();
     if (view_ && !guarded([this] { view_->ShowExe(ShownExeID); }))
         return;

@@ -130,6 +130,13 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     setCommPort(&MSComm1);
     alarms = std::make_unique<AlarmReceiver>(MSComm1);
     connect(&MSComm1, &TMSComm::OnComm, this, &TfrmMain::MSComm1Comm);
+    // Without a port no alarm can arrive: say so for as long as it lasts.
+    auto *portClosed = new QLabel(QStringLiteral("串口未打开,无法接收报警"));
+    portClosed->setObjectName(QStringLiteral("lblPortClosed"));
+    portClosed->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
+    statusBar()->addWidget(portClosed);
+    portClosed->setVisible(!MSComm1.PortOpen());
+    connect(&MSComm1, &TMSComm::portOpenChanged, portClosed, [portClosed](bool open) { portClosed->setVisible(!open); });
 
     timerEXE = new QTimer(this);
     timerEXE->setObjectName(QStringLiteral("timerEXE"));

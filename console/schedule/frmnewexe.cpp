@@ -135,6 +135,11 @@ TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view)
     cmbTimeslice->setObjectName(QStringLiteral("cmbTimeslice"));
     cmbTimeslice->setEditable(true);
     cmbTimeslice->setInsertPolicy(QComboBox::NoInsert);
+    // Typing must never turn into an existing name (and load its slot).
+    cmbTimeslice->setCompleter(nullptr);
+    // A long name is cut here; it must not widen the window.
+    cmbTimeslice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbTimeslice->setMinimumContentsLength(16);
     dtstart = new QTimeEdit(this);
     dtstart->setObjectName(QStringLiteral("dtstart"));
     dtend = new QTimeEdit(this);
@@ -215,6 +220,7 @@ TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setCompleter(nullptr);
     for (int n = 1; n <= 16; ++n)
         ComboBox1->addItem(Id3(n));
     ComboBox1->setCurrentText(QStringLiteral("001"));
@@ -249,6 +255,7 @@ TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view)
         box->setObjectName(QStringLiteral("cmbinput%1").arg(Id2(o + 1)));
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
+        box->setCompleter(nullptr);
         box->addItems(inputs);
         box->lineEdit()->setMaxLength(2);
         box->setCurrentText(QStringLiteral("00"));

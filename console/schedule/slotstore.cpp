@@ -94,8 +94,9 @@ SlotDraft SlotStore::load(long long id)
 
 QString SlotStore::findId(const QString &program, const QString &name)
 {
-    const ResultSet r =
-        dm_.connection().query("SELECT ID FROM 程序段设置 WHERE 程序ID = ? AND 段昵称 = ? ORDER BY ID", {program, name});
+    // The lists show a missing name (written by another tool) as empty.
+    const ResultSet r = dm_.connection().query(
+        "SELECT ID FROM 程序段设置 WHERE 程序ID = ? AND IFNULL(段昵称, '') = ? ORDER BY ID", {program, name});
     return r.rows.empty() ? QString() : r.rows.front().value(0);
 }
 

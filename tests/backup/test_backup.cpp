@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -18,8 +19,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
+#include <thread>
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -483,6 +489,76 @@ TEST_F(Backup, AFailedImportKeepsTheOldDatabasesWalChanges)
     };
     EXPECT_THROW(importDatabase(backup(), steps), CopyError);
     EXPECT_EQ(markerSeenByConsole(folder()), "旧库的提交");
+}
+
+TEST_F(Backup, AFifoIsRefusedWithoutWaitingForAWriter)
+{
+    const QString fifo = other("backup.mdb");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Should the import wait for a writer after all, one comes, and the
+    // test fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done) {
+            const int w = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (w >= 0)
+                ::close(w);
+        }
+    });
+    const QByteArray before = readAll(db());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(importDatabase(fifo), CopyError);
+    const auto took = std::chrono::steady_clock::now() - started;
+    done = true;
+    rescue.join();
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_EQ(readAll(db()), before);
+    EXPECT_EQ(entries(folder()), QStringList{"DB.MDB"});
+}
+
+TEST_F(Backup, StaleTemporaryCopiesOfAKilledOstrelAreRemoved)
+{
+    const auto make = [&](const QString &name, int ageSeconds) {
+        const QString path = folder() + name;
+        writeFile(path, "partial copy");
+        const auto when = QDateTime::currentDateTime().addSecs(-ageSeconds);
+        QFile f(path);
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(when, QFileDevice::FileModificationTime);
+        return path;
+    };
+    const QStringList stale = {".DB.MDB.ostrel-Ab12Cd", ".DB.MDB.ostrel-Ab12Cd-wal", ".DB.MDB.ostrel-Ab12Cd-shm",
+                               ".DB.MDB.ostrel-Xy34Zw-journal"};
+    for (const QString &name : stale)
+        make(name, 120);
+    // Another Ostrel is copying just now, or only began a moment ago.
+    const QString busy = make(".DB.MDB.ostrel-Busy01", 120);
+    make(".DB.MDB.ostrel-Busy01-wal", 120);
+    const int busyFd = ::open(QFile::encodeName(busy).constData(), O_RDONLY);
+    ASSERT_GE(busyFd, 0);
+    ASSERT_EQ(::flock(busyFd, LOCK_EX), 0);
+    make(".DB.MDB.ostrel-Fresh1", 5);
+    // Not ours.
+    make(".DB.MDB.ostrel-toolong", 120);
+    make(".DB.MDB.keep", 120);
+    make("notes.ostrel-Ab12Cd", 120);
+
+    const QString chosen = backup();
+    importDatabase(chosen);
+
+    EXPECT_EQ(entries(folder()), (QStringList{".DB.MDB.keep", ".DB.MDB.ostrel-Busy01", ".DB.MDB.ostrel-Busy01-wal",
+                                              ".DB.MDB.ostrel-Fresh1", ".DB.MDB.ostrel-toolong", "DB.MDB",
+                                              "notes.ostrel-Ab12Cd"}));
+    EXPECT_EQ(markerSeenByConsole(folder()), "备份");
+
+    // At start the same cleaning runs on its own.
+    make(".DB.MDB.ostrel-Ab12Cd", 120);
+    removeStaleCopies(db());
+    EXPECT_FALSE(QFileInfo::exists(folder() + ".DB.MDB.ostrel-Ab12Cd"));
+    EXPECT_TRUE(QFileInfo::exists(folder() + ".DB.MDB.ostrel-Busy01"));
+    ::close(busyFd);
 }
 
 TEST(BackupWindow, CarriesItsOwnIcon)

@@ -2,13 +2,18 @@
 #include "common/settings.h"
 #include "common/state.h"
 #include "data/schema.h"
+#include "data/sqlite.h"
 #include "data/ids.h"
 #include "support/scripteddialogs.h"
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
 
 using namespace velmora;
 using velmora::test::ScriptedDialogs;
@@ -214,9 +219,11 @@ TEST(DataModule, OpeningFailuresShowTheErrorAndLeaveTheConnectionClosed)
         expectOpenFails(junk.path(), "not a database");
     }
     {
-        TestDb db;
+        // Nobody holds it: a console running on it would keep others out.
+        QTemporaryDir keyed;
+        createDatabase(keyed.path() + "/DB.MDB", DatabasePassword(), 1);
         qputenv("VELMORA_DB_PASSWORD", "wrong key");
-        expectOpenFails(db.folder(), "not a database");
+        expectOpenFails(keyed.path(), "not a database");
         qunsetenv("VELMORA_DB_PASSWORD");
     }
 }
@@ -229,5 +236,90 @@ TEST(DataModule, FindsTheDatabaseWithoutRegardToCase)
     Tdm1 dm(dir.path());
     dm.DataModuleCreate();
     EXPECT_TRUE(dm.connected());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(DataModule, AFileThatHoldsNoDatabaseOfOursIsRefusedAndLeftUntouched)
+{
+    QTemporaryDir real;
+    createDatabase(real.path() + "/DB.MDB", DatabasePassword(), 1);
+    const QByteArray firstPage = fileBytes(real.path() + "/DB.MDB").left(1024);
+    struct Case {
+        const char *what;
+        std::function<void(const QString &path)> make;
+    };
+    const Case cases[] = {
+        {"empty, as an interrupted velmora-mkdb leaves it", [](const QString &p) { QFile f(p); f.open(QIODevice::WriteOnly); }},
+        {"shorter than one page",
+         [&](const QString &p) {
+             QFile f(p);
+             f.open(QIODevice::WriteOnly);
+             f.write(firstPage.left(1000));
+         }},
+        {"our key, someone else's tables",
+         [](const QString &p) {
+             SqliteDb d;
+             d.open(p, DatabasePassword(), true);
+             d.exec("CREATE TABLE 账目 (ID TEXT, 金额 TEXT)", {});
+             d.exec("INSERT INTO 账目 VALUES ('1', '2')", {});
+             d.exec("PRAGMA journal_mode=DELETE", {});
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/DB.MDB";
+        c.make(path);
+        const QByteArray before = fileBytes(path);
+        const QStringList around = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        expectOpenFails(dir.path(), "file is encrypted or is not a database");
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), around);
+    }
+}
+
+TEST(DataModule, ASecondConsoleOnTheSameDatabaseIsRefusedUntilTheFirstEnds)
+{
+    TestDb first;
+    const QByteArray before = fileBytes(first.path());
+    {
+        ScriptedDialogs dialogs;
+        Tdm1 second(first.folder());
+        second.DataModuleCreate();
+        EXPECT_FALSE(second.connected());
+        EXPECT_TRUE(second.heldElsewhere());
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, kConsoleRunning);
+        EXPECT_EQ(dialogs.messages[0].caption, "提示");
+    }
+    // The first goes on undisturbed.
+    EXPECT_EQ(first.count("SELECT count(*) FROM 分区设置"), 128);
+    EXPECT_EQ(fileBytes(first.path()), before);
+}
+
+TEST(DataModule, TheLockIsGoneWithTheConsole)
+{
+    QTemporaryDir dir;
+    createDatabase(dir.path() + "/DB.MDB", DatabasePassword(), 1);
+    ScriptedDialogs dialogs;
+    {
+        Tdm1 first(dir.path());
+        first.DataModuleCreate();
+        ASSERT_TRUE(first.connected());
+    }
+    Tdm1 next(dir.path());
+    next.DataModuleCreate();
+    EXPECT_TRUE(next.connected());
+    EXPECT_FALSE(next.heldElsewhere());
     EXPECT_TRUE(dialogs.messages.empty());
 }

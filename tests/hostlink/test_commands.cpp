@@ -8,6 +8,7 @@
 #include "hostlink/mscomm.h"
 #include "support/scripteddialogs.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -213,33 +214,62 @@ TEST_F(SendTest, TwoThreadsNeverInterleaveCommands)
     EXPECT_EQ(pauser.total(), 40 * 500);
 }
 
-TEST_F(SendTest, AWriteToALineThatWentAwayFailsEveryTimeWithoutACrash)
+TEST_F(SendTest, AWriteToALineThatWentAwayClosesThePortAndTheOperationGoesOn)
 {
     test::ScriptedDialogs dialogs;
+    QSignalSpy changes(&port, &TMSComm::portOpenChanged);
+    // The line breaks before the hang-up is noticed: no event loop ran.
     line.closeMaster();
-    // The port keeps listening; the hang-up must not spin or crash it.
-    QTest::qWait(200);
-    EXPECT_TRUE(port.PortOpen());
-    EXPECT_THROW(port.Output("H001\r"), SerialError);
-    EXPECT_THROW(ZoneOn("001"), SerialError);
-    EXPECT_THROW(SyncTime(), SerialError);
-
-    // A caller's operation ends with the default error box.
     bool finished = false;
-    EXPECT_FALSE(guarded([&] {
+    EXPECT_TRUE(guarded([&] {
         AllZonesOff();
+        SyncTime();
         finished = true;
     }));
-    EXPECT_FALSE(finished);
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].icon, Icon::Critical);
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("COM1"))) << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(port.PortOpen());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(pauser.waits(), (std::vector<int>{500, 500}));
 
-    // Closing the dead port brings back the quiet drop.
+    // The main thread then drops the line once and says so.
+    QTest::qWait(100);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][0].toBool(), false);
+
+    // The control's own write still reports that nothing went out.
+    EXPECT_THROW(port.Output("H001\r"), SerialError);
     port.setPortOpen(false);
     pauser.clear();
     EXPECT_NO_THROW(ZoneOn("001"));
     EXPECT_EQ(pauser.waits(), std::vector<int>{500});
+}
+
+TEST_F(SendTest, AFailedOutputClosesThePortAndThrows)
+{
+    line.closeMaster();
+    EXPECT_THROW(port.Output("H001\r"), SerialError);
+    EXPECT_FALSE(port.PortOpen());
+}
+
+TEST_F(SendTest, ControlCharactersAreRefusedExceptTheFinalCarriageReturn)
+{
+    const QStringList refused = {
+        QStringLiteral("D01\rQ\r"),            // an ID carrying a second command
+        QStringLiteral("H001\r\r"),
+        QStringLiteral("H001\n"),
+        QStringLiteral("H0\x01" "1\r"),
+        QStringLiteral("X\x7f\r"),
+        QStringLiteral("\tQ\r"),
+        QString::fromLatin1("H00\0\r", 5),
+    };
+    for (const QString &text : refused)
+        EXPECT_THROW(SendText(text), SerialError) << text.toLatin1().toPercentEncoding().toStdString();
+    EXPECT_THROW(RunHostProgram(QStringLiteral("01\rQ")), SerialError);
+    EXPECT_TRUE(pauser.waits().empty());
+    EXPECT_EQ(line.read(200), QByteArray());
+    // Printable ASCII with its carriage return still goes out.
+    SendText(QStringLiteral("B ~09AZaz\r"));
+    EXPECT_EQ(line.read(2000, 1), QByteArray("B ~09AZaz\r"));
 }
 
 } // namespace

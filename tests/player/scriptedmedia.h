@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace velmora::test {
 
 // A media engine whose state, duration and position the test sets, and which
@@ -54,7 +56,11 @@ public:
         calls << QStringLiteral("mute:%1").arg(on);
     }
 
+    bool takeFinished() override { return std::exchange(finished, false); }
+
     int state = Stopped;
+    // Set by the test: the song ran to its end since the last look.
+    bool finished = false;
     double length = 0;
     double position = 0;
     QString url;

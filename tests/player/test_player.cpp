@@ -117,6 +117,49 @@ TEST(PlayerPoll, EndOfSongRules)
     }
 }
 
+// A song whose end no poll saw (it slipped between two polls) moves the
+// list on once, as the poll would have.
+TEST(PlayerPoll, ASongThatEndedBetweenTwoPollsAdvancesTheListExactlyOnce)
+{
+    const QStringList abc{"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"};
+    struct Case {
+        const char *what;
+        int selected;
+        bool loop;
+        int state;
+        QStringList calls;
+        int selectedAfter;
+    };
+    const QStringList none;
+    for (const Case &c : {
+             Case{"ended, the next line starts", 0, false, Media::Stopped, {"url:/m/b.mp3", "play"}, 1},
+             Case{"last line ended with loop", 2, true, Media::Stopped, {"url:/m/a.mp3", "play"}, 0},
+             Case{"last line ended without loop", 2, false, Media::Stopped, none, 2},
+             // Already replaced by the operator or playing again: nothing to do.
+             Case{"ended but playing again", 0, false, Media::Playing, none, 0},
+             Case{"ended but opening the next", 0, false, Media::Transitioning, none, 0},
+         }) {
+        Player p(abc, c.selected, c.loop);
+        p.media.state = c.state;
+        p.media.length = 100;
+        p.media.position = 5;
+        p.media.finished = true;
+        p.frm.timersongTimer();
+        EXPECT_EQ(p.media.calls, c.calls) << c.what;
+        EXPECT_EQ(p.frm.selectedSong(), c.selectedAfter) << c.what;
+        // The same end never counts twice.
+        p.media.calls.clear();
+        p.media.state = Media::Stopped;
+        p.frm.timersongTimer();
+        EXPECT_EQ(p.media.calls, none) << c.what;
+    }
+    // Stopped by the operator: no end, no move.
+    Player stopped(abc, 0);
+    stopped.media.state = Media::Stopped;
+    stopped.frm.timersongTimer();
+    EXPECT_TRUE(stopped.media.calls.isEmpty());
+}
+
 TEST(PlayerPoll, ReadsOnlyTheStateUnlessPlaying)
 {
     Player p({"/m/a.mp3"}, 0);

@@ -131,6 +131,25 @@ TEST_F(PlayerEngine, PlaysTheListThroughInOrderByThePollAlone)
     EXPECT_EQ(media.URL(), second);
 }
 
+// Songs of a moment end between polls more often than not; the list still
+// plays through, each song once.
+TEST_F(PlayerEngine, ShortSongsPlayTheListThroughEachOnce)
+{
+    const QStringList songs = {wav("a.wav", 0.4, 440), wav("b.wav", 0.7, 550), wav("c.wav", 1.2, 660),
+                               wav("d.wav", 0.5, 770)};
+    for (const QString &s : songs)
+        frm.AddSong(s);
+    QList<int> started;
+    QObject::connect(frm.lstbsongname, &QListWidget::currentRowChanged, [&](int row) { started << row; });
+    frm.spbplaysongClick();
+    ASSERT_TRUE(waitFor([&] { return frm.selectedSong() == 3 && media.playState() == Media::Stopped; }, 20000))
+        << "the list stopped at line " << frm.selectedSong();
+    QTest::qWait(2500);
+    EXPECT_EQ(started, (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(media.URL(), songs[3]);
+    EXPECT_NE(media.playState(), Media::Playing);
+}
+
 TEST_F(PlayerEngine, PlaysAnMp3AfterAWav)
 {
     const QString song = mp3("tone.mp3", 2.5);

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QtCore/qtestsupport_core.h>
 #include <QToolButton>
 
 #include <memory>
@@ -194,6 +195,50 @@ TEST_F(MainWindow, ChoosingAnotherProgramAsksBeforeRunningIt)
     dialogs_.messages.clear();
     frm.N011Click(frm.programEntries[1]);
     EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(MainWindow, RedStatusTextSaysSoWhileNoPortIsOpen)
+{
+    frm_ = std::make_unique<TfrmMain>();
+    auto *portClosed = frm_->findChild<QLabel *>(QStringLiteral("lblPortClosed"));
+    ASSERT_NE(portClosed, nullptr);
+    EXPECT_EQ(portClosed->text(), "串口未打开,无法接收报警");
+    EXPECT_TRUE(portClosed->styleSheet().contains("red"));
+    // Not open yet.
+    EXPECT_FALSE(portClosed->isHidden());
+    frm_->FormShow();
+    EXPECT_TRUE(portClosed->isHidden());
+
+    // The host goes away: the port closes and the text comes back.
+    line_.closeMaster();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !portClosed->isHidden(); }, 5000));
+    EXPECT_FALSE(frm_->MSComm1.PortOpen());
+    // A host on the line again: the port opens by itself and the text goes.
+    PtyLine again;
+    EnvGuard com1("VELMORA_COM1", again.slavePath().toLocal8Bit());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portClosed->isHidden(); }, 8000));
+    EXPECT_TRUE(frm_->MSComm1.PortOpen());
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(MainWindow, RunningAProgramOnABrokenLineLeavesOneConsistentState)
+{
+    TfrmMain &frm = start();
+    line_.readAll();
+    logIn();
+    // The line broke and nobody has noticed yet.
+    line_.closeMaster();
+    dialogs_.answer(Answer::Ok);
+    frm.sbRunExeClick();
+    // Only the question; the command is dropped as on a closed port.
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, "要运行01程序吗？");
+    EXPECT_EQ(RunningExeID, "01");
+    EXPECT_EQ(db_.scalar("SELECT group_concat(ID) FROM 程序设置 WHERE 状态 = '1'"), "01");
+    EXPECT_EQ(frm.statusText(), "01程序正在运行...");
+    EXPECT_FALSE(frm.sbRunExe->isEnabled());
+    EXPECT_TRUE(frm.sbStopExe->isEnabled());
+    EXPECT_FALSE(frm.MSComm1.PortOpen());
 }
 
 TEST_F(MainWindow, StopWhileNothingRunsStillTellsTheHost)

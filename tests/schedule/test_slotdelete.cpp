@@ -125,6 +125,36 @@ TEST_F(SlotDelete, DeletingForGoodEmptiesEveryTableOfThatSlotOnly)
     }));
 }
 
+// A name another tool left empty (NULL) is listed as empty and is found.
+TEST_F(SlotDelete, ASlotWithoutANameIsDeletedToo)
+{
+    const int id = addSlot({.name = "早操", .weekdays = kWorkdays, .zones = {"001"}});
+    dm1->ExecADO1("UPDATE 程序段设置 SET 段昵称 = NULL WHERE ID = ?", {id});
+    start();
+    ASSERT_EQ(listed(1), QStringList{""});
+    dialogs_.answer(Answer::Ok);     // 确实要删除吗？
+    dialogs_.answer(Answer::Cancel); // 程序被更新，是否立即同步到主机？
+    ASSERT_TRUE(deleteSlot(1, "", true));
+    EXPECT_EQ(rowsOf(QString::number(id)), 0);
+    EXPECT_EQ(dialogs_.texts(), (QStringList{"确实要删除吗？", "程序被更新，是否立即同步到主机？"}));
+}
+
+TEST_F(SlotDelete, ASlotThatIsGoneMeanwhileIsReportedAndNothingChanges)
+{
+    const int id = addSlot({.name = "早操", .weekdays = kWorkdays});
+    const int other = addSlot({.name = "午休", .start = "12:00", .end = "12:30", .weekdays = kWorkdays});
+    start();
+    // Another tool renames it while it is listed.
+    dm1->ExecADO1("UPDATE 程序段设置 SET 段昵称 = '改名' WHERE ID = ?", {id});
+    const QStringList before = everything();
+    dialogs_.answer(Answer::Ok);
+    ASSERT_TRUE(deleteSlot(1, "早操", true));
+    EXPECT_EQ(everything(), before);
+    EXPECT_GT(rowsOf(QString::number(other)), 0);
+    // Said so, and no question about a sync for an update that did not happen.
+    EXPECT_EQ(dialogs_.texts(), (QStringList{"确实要删除吗？", "所选时间段已不存在，未作任何修改！"}));
+}
+
 TEST_F(SlotDelete, DeletionNeedsASelectedSlot)
 {
     addSlot({.name = "早操"});

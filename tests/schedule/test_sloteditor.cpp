@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -383,6 +384,41 @@ TEST_F(SlotEditor, EnterInTheNameBoxSavesNothing)
         EXPECT_TRUE(dialogs_.fileRequests.empty());
     }));
     EXPECT_EQ(slotCount(), 0);
+}
+
+TEST_F(SlotEditor, TypingANewNameNeverCompletesToAnExistingOne)
+{
+    addSlot({.name = "早操", .start = "07:05", .end = "07:35", .weekdays = {"星期二"}, .zones = {"003"}});
+    TfrmMain &frm = start();
+    ASSERT_TRUE(whileShown(&ed(), [&] { frm.MenuItem1Click(); }, [&] {
+        const QTime startBefore = ed().dtstart->time();
+        QLineEdit *name = ed().cmbTimeslice->lineEdit();
+        ed().activateWindow();
+        name->setFocus();
+        for (const QString &typed : {QStringLiteral("早"), QStringLiteral("间")}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+            QApplication::sendEvent(name, &press);
+        }
+        EXPECT_EQ(name->text(), "早间");
+        EXPECT_EQ(ed().dtstart->time(), startBefore);
+        EXPECT_TRUE(checkedItems(ed().clbFQ).isEmpty());
+        // No editable box anywhere completes what is typed.
+        for (QComboBox *box : ed().findChildren<QComboBox *>()) {
+            if (box->isEditable()) {
+                EXPECT_EQ(box->completer(), nullptr) << box->objectName().toStdString();
+            }
+        }
+    }));
+}
+
+TEST_F(SlotEditor, ALongSlotNameDoesNotWidenTheEditor)
+{
+    addSlot({.name = QString(300, u'长')});
+    TfrmMain &frm = start();
+    ASSERT_TRUE(whileShown(&ed(), [&] { frm.MenuItem1Click(); }, [&] {
+        EXPECT_LE(ed().width(), 800);
+        EXPECT_LE(ed().sizeHint().width(), 800);
+    }));
 }
 
 TEST_F(SlotEditor, AddWithAnExistingNameWritesNothing)

@@ -223,6 +223,49 @@ TEST_F(WebWindow, UnreachableAddressShowsTheEngineErrorPage)
     EXPECT_FALSE(shown.trimmed().isEmpty()) << "no error page";
 }
 
+TEST(FeedbackUrl, OnlyHttpHttpsAndFileAddressesAreOpened)
+{
+    EXPECT_EQ(feedbackUrl("http://example.invalid/fb"), QUrl("http://example.invalid/fb"));
+    EXPECT_EQ(feedbackUrl("HTTPS://example.invalid/fb"), QUrl("https://example.invalid/fb"));
+    EXPECT_EQ(feedbackUrl("example.invalid/fb"), QUrl("http://example.invalid/fb"));
+    EXPECT_EQ(feedbackUrl("/usr/share/doc/index.html"), QUrl("file:///usr/share/doc/index.html"));
+    for (const QString &refused :
+         {QStringLiteral("javascript:document.title='x'"), QStringLiteral("JavaScript:alert(1)"),
+          QStringLiteral("data:text/html,<b>x</b>"), QStringLiteral("ftp://example.invalid/"),
+          QStringLiteral("view-source:http://example.invalid/"), QStringLiteral("http://a/\0b"),
+          QStringLiteral("http://a/") + QString(3 * 1024 * 1024, u'x')}) {
+        EXPECT_TRUE(feedbackUrl(refused).isEmpty()) << refused.left(60).toStdString();
+    }
+}
+
+// A refused address shows an error page and ends the load; a script in it
+// never runs in the window.
+TEST_F(WebWindow, ARefusedAddressShowsAnErrorPageAndTheLoadStillEnds)
+{
+    const QByteArray addresses[] = {
+        "javascript:document.title='pwned';document.body.innerHTML='pwned'",
+        "http://a.invalid/" + QByteArray(3 * 1024 * 1024, 'x'),
+        QByteArray("http://a.invalid/\0b", 19),
+    };
+    for (const QByteArray &address : addresses) {
+        SCOPED_TRACE(address.left(40).toStdString());
+        writeConfig(QStringLiteral("config.ini"), "[web]\nFeedBack=" + address + "\n");
+        TForm1 form;
+        form.show();
+        ASSERT_TRUE(waitFor([&] { return form.Label1->text() == kLoaded; }));
+        QString shown;
+        bool answered = false;
+        form.wb->page()->toPlainText([&](const QString &text) {
+            shown = text;
+            answered = true;
+        });
+        ASSERT_TRUE(waitFor([&] { return answered; }));
+        EXPECT_TRUE(shown.contains(QStringLiteral("无法打开此网页"))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("pwned"));
+        EXPECT_NE(form.wb->title(), "pwned");
+    }
+}
+
 // The program as an operator starts it: from its own folder, no arguments.
 TEST_F(WebWindow, ProgramStartedByItselfOpensTheConfiguredPage)
 {
