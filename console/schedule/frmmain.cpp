@@ -4,6 +4,7 @@
 #include "common/dialogs.h"
 #include "common/progress.h"
 #include "common/state.h"
+#include "control/channelcommands.h"
 #include "control/frmplaymusicnow.h"
 #include "data/dm.h"
 #include "data/ids.h"
@@ -138,6 +139,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     timerEXE->start();
 
     users = std::make_unique<UserCommands>(this);
+    channels = std::make_unique<ChannelCommands>(this);
     connect(&session(), &Session::loginChanged, this, [this](bool in) {
         N25->setEnabled(!in);
         sbEnter->setEnabled(!in);
@@ -520,15 +522,15 @@ void TfrmMain::N2Click()
 void TfrmMain::N3Click() { CheckLogin(); }
 void TfrmMain::N7Click() { CheckLogin(); }
 void TfrmMain::N15Click() { CheckLogin(); }
-void TfrmMain::N41Click() { CheckLogin(); }
+void TfrmMain::N41Click() { channels->N41Click(); }
 void TfrmMain::N8Click() { CheckLogin(); }
 void TfrmMain::N5Click()
 {
     if (CheckLogin() && frmPlayMusicNow)
         frmPlayMusicNow->showPlayer();
 }
-void TfrmMain::N6Click() { CheckLogin(); }
-void TfrmMain::N4Click() { CheckLogin(); }
+void TfrmMain::N6Click() { channels->N6Click(); }
+void TfrmMain::N4Click() { channels->N4Click(); }
 
 void TfrmMain::N9Click()
 {

@@ -19,6 +19,7 @@ class QToolButton;
 namespace velmora {
 
 class UserCommands;
+class ChannelCommands;
 
 // The console's main window: the week view of one broadcast program, the
 // menus and buttons every command starts from, the clock, the progress bar
@@ -61,6 +62,8 @@ public:
     QTimer *timerEXE;
     // Login, logout, users and passwords with their windows.
     std::unique_ptr<UserCommands> users;
+    // Channel routing, volume and monitoring with their windows.
+    std::unique_ptr<ChannelCommands> channels;
 
 public slots:
     void FormCreate();
