@@ -1,3 +1,4 @@
+#include "control/channelcommands.h"
 #include "control/frmplaymusicnow.h"
 #include "data/dm.h"
 #include "schedule/frmdeltimeslice.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     dm.DataModuleCreate();
     TfrmPlayMusicNow playMusicNow(&main);
     frmPlayMusicNow = &playMusicNow;
+    main.channels->setPlayer(&playMusicNow);
     TfrmPcToHost pcToHost(&main);
     frmPcToHost = &pcToHost;
     TfrmNewExe newExe(&main);

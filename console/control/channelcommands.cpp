@@ -5,7 +5,8 @@
 namespace velmora {
 
 ChannelCommands::ChannelCommands(QWidget *mainWindow)
-    : frmChangeChunnelNow(mainWindow), frmSetVol(mainWindow), frmHear(mainWindow)
+    : frmChangeChunnelNow(mainWindow), frmSetVol(mainWindow), frmHear(mainWindow),
+      frmcallNow(frmChangeChunnelNow, mainWindow)
 {
 }
 
@@ -19,6 +20,12 @@ void ChannelCommands::N6Click()
 {
     if (CheckLogin())
         frmSetVol.exec();
+}
+
+void ChannelCommands::N8Click()
+{
+    if (CheckLogin())
+        frmcallNow.exec();
 }
 
 void ChannelCommands::N41Click()

@@ -523,7 +523,7 @@ void TfrmMain::N3Click() { CheckLogin(); }
 void TfrmMain::N7Click() { CheckLogin(); }
 void TfrmMain::N15Click() { CheckLogin(); }
 void TfrmMain::N41Click() { channels->N41Click(); }
-void TfrmMain::N8Click() { CheckLogin(); }
+void TfrmMain::N8Click() { channels->N8Click(); }
 void TfrmMain::N5Click()
 {
     if (CheckLogin() && frmPlayMusicNow)

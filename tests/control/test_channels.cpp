@@ -325,10 +325,12 @@ TEST_F(ControlTest, TheWindowsNeedALogin)
     channels.N4Click();
     channels.N6Click();
     channels.N41Click();
-    EXPECT_EQ(dialogs_.texts(), QStringList(3, "未登录,请先登录！"));
+    channels.N8Click();
+    EXPECT_EQ(dialogs_.texts(), QStringList(4, "未登录,请先登录！"));
     EXPECT_FALSE(channels.frmChangeChunnelNow.isVisible());
     EXPECT_FALSE(channels.frmSetVol.isVisible());
     EXPECT_FALSE(channels.frmHear.isVisible());
+    EXPECT_FALSE(channels.frmcallNow.isVisible());
 }
 
 TEST_F(ControlTest, AnOperatorsRoundAgreesWithTheHost)

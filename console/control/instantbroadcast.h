@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+// What instant broadcast reads and writes: the output channels, the
+// installed sources and the sound-card playlist 即时操作广播节目.
+
+// One entry of a channel list: its ID and alias.
+struct Channel {
+    QString id;
+    QString name;
+};
+
+// 功放设置 in ID order.
+QList<Channel> OutputChannels();
+// The rows of 音源设置 with a source type, in ID order.
+QList<Channel> InstalledSources();
+
+struct SourceDevice {
+    QString type;     // 音源类型, empty when none is attached
+    QString address;  // 地址码, empty when the device has none
+};
+SourceDevice LoadSourceDevice(const QString &id);
+
+// The playlist for the PC sound card, in the order it was chosen.
+QStringList InstantPlaylist();
+// Replaces the playlist in one transaction.
+void ReplaceInstantPlaylist(const QStringList &paths);
+void ClearInstantPlaylist();
+
+// The source type code of a "P" command: "1" 麦克风, "2" MP3机, "3" PC声卡,
+// "4" CD机, "5" 收音机, "0" otherwise. Slot frames number them differently.
+QString playTypeCode(const QString &sourceType);
+// An item number the host reads whole: three ASCII digits.
+bool isItemNumber(const QString &text);
+// A device address the host reads whole: none, or two ASCII digits.
+bool isDeviceAddress(const QString &text);
+
+} // namespace velmora
