@@ -5,6 +5,7 @@
 #include "outputboxes.h"
 
 #include "common/dialogs.h"
+#include "common/resourcelist.h"
 #include "data/dm.h"
 #include "data/ids.h"
 #include "hostlink/hostlink.h"
@@ -27,13 +28,6 @@ namespace {
 const QString kSoundCard = QStringLiteral("PC声卡");
 const QString kMicrophone = QStringLiteral("麦克风");
 const QString kStopItem = QStringLiteral("000(停止播放)");
-
-void fill(QComboBox *list, const QList<Channel> &channels)
-{
-    list->clear();
-    for (const Channel &c : channels)
-        list->addItem(c.id + u':' + c.name);
-}
 
 } // namespace
 
@@ -105,8 +99,8 @@ void TfrmcallNow::FormShow()
     guarded([this] {
         cmboutput->clear();
         cmbinput->clear();
-        fill(cmboutput, OutputChannels());
-        fill(cmbinput, InstalledSources());
+        cmboutput->addItems(resourceItems(dm1->ADO1, Resource::Outputs));
+        cmbinput->addItems(resourceItems(dm1->ADO1, Resource::InstalledSources));
         cmboutput->setCurrentIndex(cmboutput->count() > 0 ? 0 : -1);
         cmbinput->setCurrentIndex(-1);
         cmbcontent->setCurrentIndex(0);

@@ -8,33 +8,12 @@ namespace velmora {
 
 namespace {
 
-QList<Channel> channels(Query &q)
-{
-    QList<Channel> out;
-    for (; !q.eof(); q.next())
-        out.push_back({q.str(QStringLiteral("ID")), q.str(QStringLiteral("名称"))});
-    q.close();
-    return out;
-}
-
 bool asciiDigits(const QString &text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 } // namespace
-
-QList<Channel> OutputChannels()
-{
-    dm1->OpenADO1("SELECT ID, 功放名称 AS 名称 FROM 功放设置 ORDER BY ID");
-    return channels(dm1->ADO1);
-}
-
-QList<Channel> InstalledSources()
-{
-    dm1->OpenADO1("SELECT ID, 音源名称 AS 名称 FROM 音源设置 WHERE 音源类型 IS NOT NULL AND 音源类型 <> '' ORDER BY ID");
-    return channels(dm1->ADO1);
-}
 
 SourceDevice LoadSourceDevice(const QString &id)
 {

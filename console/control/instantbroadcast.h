@@ -1,24 +1,12 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace velmora {
 
-// What instant broadcast reads and writes: the output channels, the
-// installed sources and the sound-card playlist 即时操作广播节目.
-
-// One entry of a channel list: its ID and alias.
-struct Channel {
-    QString id;
-    QString name;
-};
-
-// 功放设置 in ID order.
-QList<Channel> OutputChannels();
-// The rows of 音源设置 with a source type, in ID order.
-QList<Channel> InstalledSources();
+// What instant broadcast reads and writes: the sources' devices and the
+// sound-card playlist 即时操作广播节目.
 
 struct SourceDevice {
     QString type;     // 音源类型, empty when none is attached
