@@ -1,5 +1,6 @@
 #include "common/qtdialogs.h"
 #include "common/translations.h"
+#include "control/channelcommands.h"
 #include "control/frmplaymusicnow.h"
 #include "data/dm.h"
 #include "hostlink/alarmreceiver.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     TfrmPlayMusicNow playMusicNow(&main);
     frmPlayMusicNow = &playMusicNow;
     main.alarms->setPlayer(&playMusicNow);
+    main.channels->setPlayer(&playMusicNow);
     TfrmPcToHost pcToHost(&main);
     frmPcToHost = &pcToHost;
     TfrmNewExe newExe(&main);

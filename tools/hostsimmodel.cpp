@@ -308,8 +308,11 @@ Verdict HostModel::apply(const QByteArray &command, qint64 atMs)
             s.playing.fill(std::nullopt);
         break;
     case 'C':
-        if (fields({{"monitor channel", 2, 1, channelCount}}))
+        // One monitor path: listening to a channel leaves the one before.
+        if (fields({{"monitor channel", 2, 1, channelCount}})) {
+            s.monitor.fill(false);
             s.monitor[v[0] - 1] = true;
+        }
         break;
     case 'G':
         if (fields({{"monitor channel", 2, 1, channelCount}}))

@@ -16,6 +16,12 @@ QStringList resourceItems(Query &q, Resource resource)
     case Resource::PowerCircuits:
         q.open("SELECT ID, 电源名称 AS 名称 FROM 电源设置 ORDER BY ID", {});
         break;
+    case Resource::Outputs:
+        q.open("SELECT ID, 功放名称 AS 名称 FROM 功放设置 ORDER BY ID", {});
+        break;
+    case Resource::InstalledSources:
+        q.open("SELECT ID, 音源名称 AS 名称 FROM 音源设置 WHERE 音源类型 IS NOT NULL AND 音源类型 <> '' ORDER BY ID", {});
+        break;
     }
     QStringList items;
     for (; !q.eof(); q.next())

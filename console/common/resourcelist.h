@@ -10,7 +10,9 @@ namespace velmora {
 class Query;
 
 // The numbered resources that windows list as "ID:name" items.
-enum class Resource { Programs, Zones, PowerCircuits };
+// Outputs are the amplifier channels (功放设置); InstalledSources the audio
+// sources with a device type set (音源设置).
+enum class Resource { Programs, Zones, PowerCircuits, Outputs, InstalledSources };
 
 // "ID:name" of every row of the resource's table, ordered by ID, read through
 // `q` (its result is replaced).

@@ -4,6 +4,7 @@
 #include "common/dialogs.h"
 #include "common/progress.h"
 #include "common/state.h"
+#include "control/channelcommands.h"
 #include "control/frmplaymusicnow.h"
 #include "control/zonecommands.h"
 #include "data/dm.h"
@@ -155,6 +156,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     settingWindows = std::make_unique<SettingsCommands>(this);
     connect(settingWindows.get(), &SettingsCommands::programNamesChanged, this,
             [this] { guarded([this] { ShowExeName(); }); });
+    channels = std::make_unique<ChannelCommands>(this);
     connect(&session(), &Session::loginChanged, this, [this](bool in) {
         N25->setEnabled(!in);
         sbEnter->setEnabled(!in);
@@ -512,15 +514,15 @@ void TfrmMain::N2Click() { zones->N2Click(); }
 void TfrmMain::N3Click() { zones->N3Click(); }
 void TfrmMain::N7Click() { zones->N7Click(); }
 void TfrmMain::N15Click() { zones->N15Click(); }
-void TfrmMain::N41Click() { CheckLogin(); }
-void TfrmMain::N8Click() { CheckLogin(); }
+void TfrmMain::N41Click() { channels->N41Click(); }
+void TfrmMain::N8Click() { channels->N8Click(); }
 void TfrmMain::N5Click()
 {
     if (CheckLogin() && frmPlayMusicNow)
         frmPlayMusicNow->showPlayer();
 }
-void TfrmMain::N6Click() { CheckLogin(); }
-void TfrmMain::N4Click() { CheckLogin(); }
+void TfrmMain::N6Click() { channels->N6Click(); }
+void TfrmMain::N4Click() { channels->N4Click(); }
 
 void TfrmMain::N9Click()
 {

@@ -25,6 +25,7 @@ class ZoneCommands;
 class SettingsCommands;
 class HistoryCommands;
 class AlarmReceiver;
+class ChannelCommands;
 
 // The console's main window: the week view of one broadcast program, the
 // menus and buttons every command starts from, the clock, the progress bar
@@ -79,6 +80,8 @@ public:
     std::unique_ptr<HistoryCommands> history;
     // The receive path of MSComm1 and the fire alarm window.
     std::unique_ptr<AlarmReceiver> alarms;
+    // Channel routing, volume and monitoring with their windows.
+    std::unique_ptr<ChannelCommands> channels;
 
 public slots:
     void FormCreate();
