@@ -14,6 +14,7 @@ packages=(
   fonts-noto-cjk
   xvfb xauth
   sox
+  dbus-daemon
   ffmpeg
 )
 missing=()

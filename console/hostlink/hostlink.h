@@ -15,9 +15,11 @@ TMSComm *commPort();
 
 // Writes one whole command (its carriage return included) when the port is
 // open, then pauses 500 ms on the calling thread in both cases. Safe from any
-// thread: one command reaches the line whole before another starts. A write
-// error on an open port throws SerialError after the bytes that could not be
-// written are dropped.
+// thread: one command reaches the line whole before another starts, and a
+// sender of another thread waits for the line until that pause has ended, so
+// commands are at least 500 ms apart whichever thread sends. A write error on
+// an open port throws SerialError after the bytes that could not be written
+// are dropped.
 void SendText(const QString &text);
 
 // Command senders; IDs are passed in their fixed width.

@@ -11,17 +11,20 @@
 #include "frmnewexe.h"
 #include "frmpctohost.h"
 #include "hostlink/hostlink.h"
+#include "runner.h"
 #include "users/session.h"
 #include "users/usercommands.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QStyle>
@@ -34,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace velmora {
 
@@ -113,6 +117,33 @@ QString listed(Query &q, const QString &column)
     return text;
 }
 
+// What the runner shows through the console's windows.
+class ConsoleRunnerViews : public RunnerViews {
+public:
+    void clearSongs() override { player().ClearSongs(); }
+    void addSong(const QString &path) override { player().AddSong(path); }
+    void setLoop(bool on) override { player().SetLoop(on); }
+    void play() override { player().spbplaysongClick(); }
+    void closeMedia() override { player().CloseMedia(); }
+
+    // Wiring point: the channel window's output box shows the source
+    // without sending (TfrmChangeChunnelNow's cmbinput01 … cmbinput16).
+    void showOutputSource(const QString &, const QString &) override {}
+    // Wiring point: RefreshPage of the zone window and of the zone calling
+    // window, each only while it is visible.
+    void refreshZoneWindows() override {}
+    // Wiring point: the power window's refresh, only while it is visible.
+    void refreshPowerWindow() override {}
+
+private:
+    static TfrmPlayMusicNow &player()
+    {
+        if (!frmPlayMusicNow)
+            throw std::runtime_error("No music player");
+        return *frmPlayMusicNow;
+    }
+};
+
 } // namespace
 
 QString weekdayName(int tab) { return kWeekdays.at(tab); }
@@ -137,6 +168,9 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(timerEXE, &QTimer::timeout, this, &TfrmMain::timerEXETimer);
     timerEXE->start();
 
+    runnerViews = std::make_unique<ConsoleRunnerViews>();
+    runner = std::make_unique<ScheduleRunner>(*runnerViews);
+
     users = std::make_unique<UserCommands>(this);
     connect(&session(), &Session::loginChanged, this, [this](bool in) {
         N25->setEnabled(!in);
@@ -150,6 +184,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
+    // A stop worker still sends its time sync through MSComm1.
+    runner.reset();
     if (commPort() == &MSComm1)
         setCommPort(nullptr);
 }
@@ -370,6 +406,14 @@ void TfrmMain::showEvent(QShowEvent *event)
     }
 }
 
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TfrmMain::FormClose() { runner->FormClose(); }
+
 void TfrmMain::CreateAbout() {}
 
 void TfrmMain::FormShow()
@@ -463,7 +507,9 @@ void TfrmMain::ShowExeName()
 
 void TfrmMain::updateFlag()
 {
-    const QString today = kWeekdays[todayTab()];
+    // One reading of the clock: the marks and their day must agree.
+    const QDate day = clock().now().date();
+    const QString today = kWeekdays[day.dayOfWeek() % 7];
     dm1->transaction([&] {
         dm1->ExecADO1("UPDATE 程序段设置 SET 状态 = '0'");
         if (!RunningExeID.isEmpty())
@@ -472,6 +518,7 @@ void TfrmMain::updateFlag()
                           {RunningExeID, today});
     });
     SliceState = 2;
+    SliceMarkDate = day;
 }
 
 void TfrmMain::fixTimeSlice()
@@ -498,7 +545,27 @@ void TfrmMain::lv1Click()
     N21->setEnabled(selected);
 }
 
-void TfrmMain::timerEXETimer() { lblTime->setText(clock().now().time().toString(QStringLiteral("HH:mm:ss"))); }
+void TfrmMain::timerEXETimer()
+{
+    const auto showTime = [this](const QDateTime &now) {
+        lblTime->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
+    };
+    if (ticking_) {
+        showTime(clock().now());
+        return;
+    }
+    const QScopedValueRollback<bool> busy(ticking_, true);
+    guarded([&] {
+        runner->CheckAutoShutdown();
+        const QDateTime now = clock().now();
+        showTime(now);
+        // The first tick of a new day renews the marks, also when it is late.
+        if (runner->walkSlots(now) && ScheduleRunner::marksOutdated(now)) {
+            SyncTime();
+            updateFlag();
+        }
+    });
+}
 
 void TfrmMain::N25Click() { users->N25Click(); }
 

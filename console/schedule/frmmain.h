@@ -18,6 +18,8 @@ class QToolButton;
 
 namespace velmora {
 
+class RunnerViews;
+class ScheduleRunner;
 class UserCommands;
 
 // The console's main window: the week view of one broadcast program, the
@@ -61,10 +63,14 @@ public:
     QTimer *timerEXE;
     // Login, logout, users and passwords with their windows.
     std::unique_ptr<UserCommands> users;
+    // The schedule runner and what it shows through the console's windows.
+    std::unique_ptr<RunnerViews> runnerViews;
+    std::unique_ptr<ScheduleRunner> runner;
 
 public slots:
     void FormCreate();
     void FormShow();
+    void FormClose();
     void timerEXETimer();
     void lv1Click();
 
@@ -103,6 +109,7 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildMenus();
@@ -116,6 +123,8 @@ private:
     QLabel *statusPanel_ = nullptr;
     QWidget *programBar_ = nullptr;
     bool shown_ = false;
+    // A tick that shows a box stays open meanwhile; later ticks only keep the clock.
+    bool ticking_ = false;
 };
 
 // The console's main window, created first at start.
