@@ -6,6 +6,7 @@
 #include "data/dm.h"
 #include "data/schema.h"
 #include "schedule/runner.h"
+#include "schedule/shutdown.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,6 +57,9 @@ int main(int argc, char *argv[])
         dm.ExecADO1("INSERT INTO 运行设置定时关机 (关机时间) VALUES ('23:30:00')");
     });
 
+    // The set time is far from now, but no benchmark may turn the machine off.
+    RecordingShutdown noShutdown;
+    setShutdown(&noShutdown);
     NoViews views;
     ScheduleRunner runner(views);
     SliceState = SliceUnknown;

@@ -78,7 +78,7 @@ protected:
     {
         runner_.finishWorkers();
         setCommPort(nullptr);
-        setShutdown(nullptr);
+        setShutdown(previousShutdown_);
         ConsoleTest::TearDown();
     }
 
@@ -112,6 +112,7 @@ protected:
     int openPowers() { return db_.count("SELECT count(*) FROM 电源设置 WHERE 状态 <> '0'"); }
 
     RecordingShutdown shutdown_;
+    Shutdown *const previousShutdown_ = &shutdown();
     TMSComm port_;
     RecordingViews views_;
     ScheduleRunner runner_{views_};

@@ -36,7 +36,7 @@ protected:
     {
         frm_.reset();
         frmPlayMusicNow = nullptr;
-        setShutdown(nullptr);
+        setShutdown(previousShutdown_);
         ConsoleTest::TearDown();
     }
 
@@ -64,6 +64,7 @@ protected:
     QString slotMark(int id) { return db_.scalar("SELECT 状态 FROM 程序段设置 WHERE ID = ?", {id}); }
 
     RecordingShutdown shutdown_;
+    Shutdown *const previousShutdown_ = &shutdown();
     ScriptedMedia media_;
     TfrmPlayMusicNow player_{media_};
     std::unique_ptr<TfrmMain> frm_;

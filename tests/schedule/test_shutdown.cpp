@@ -83,7 +83,7 @@ protected:
             GTEST_SKIP() << "dbus-daemon is missing (scripts/install-deps.sh installs it)";
         ASSERT_FALSE(bus_.address().isEmpty());
     }
-    void TearDown() override { setShutdown(nullptr); }
+    void TearDown() override { setShutdown(previousShutdown_); }
 
     void startLogind()
     {
@@ -101,6 +101,7 @@ protected:
         logindThread_.wait();
     }
 
+    Shutdown *const previousShutdown_ = &velmora::shutdown();
     PrivateBus bus_;
     FakeLogind logind_;
     QThread logindThread_;

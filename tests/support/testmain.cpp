@@ -1,5 +1,7 @@
 // Test main: a QApplication on the offscreen platform unless told otherwise,
 // so tests run headless (also while ctest discovers them at build time).
+#include "schedule/shutdown.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +15,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("velmora"));
+    // No test turns the machine off; tests of the shutdown install their own.
+    velmora::RecordingShutdown noShutdown;
+    velmora::setShutdown(&noShutdown);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
