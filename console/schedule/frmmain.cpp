@@ -547,24 +547,24 @@ void TfrmMain::lv1Click()
 
 void TfrmMain::timerEXETimer()
 {
-    const auto showTime = [this](const QDateTime &now) {
-        lblTime->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
-    };
-    if (ticking_) {
-        showTime(clock().now());
-        return;
-    }
+    // A box of a tick stays open while later ticks go on: those neither check
+    // the shutdown again nor add a box of their own meanwhile.
+    const bool nested = ticking_;
     const QScopedValueRollback<bool> busy(ticking_, true);
-    guarded([&] {
-        runner->CheckAutoShutdown();
+    try {
+        if (!nested)
+            runner->CheckAutoShutdown();
         const QDateTime now = clock().now();
-        showTime(now);
+        lblTime->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
         // The first tick of a new day renews the marks, also when it is late.
         if (runner->walkSlots(now) && ScheduleRunner::marksOutdated(now)) {
             SyncTime();
             updateFlag();
         }
-    });
+    } catch (const std::exception &e) {
+        if (!nested)
+            errorBox(QString::fromUtf8(e.what()));
+    }
 }
 
 void TfrmMain::N25Click() { users->N25Click(); }

@@ -123,7 +123,7 @@ private:
     QLabel *statusPanel_ = nullptr;
     QWidget *programBar_ = nullptr;
     bool shown_ = false;
-    // A tick that shows a box stays open meanwhile; later ticks only keep the clock.
+    // A tick is running (later ticks run inside its boxes).
     bool ticking_ = false;
 };
 

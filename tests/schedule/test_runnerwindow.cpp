@@ -14,10 +14,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -46,6 +49,8 @@ protected:
         db_.dm().ExecADO1("UPDATE 程序设置 SET 状态 = '1' WHERE ID = '01'");
         clock_.set(at);
         frm_ = std::make_unique<TfrmMain>();
+        // The test makes the ticks.
+        frm_->timerEXE->stop();
         frm_->FormShow();
         line_.readAll();
         media_.calls.clear();
@@ -170,6 +175,46 @@ TEST_F(RunnerWindow, TheTickChecksTheShutdownTimeFirst)
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].caption, "AdjustTokenPrivileges() Failed");
     EXPECT_EQ(frm.lblTime->text(), "17:59:59");
+}
+
+// Runs a tick of the window while a box is open, as the timer does inside
+// the box's own event loop.
+class TickingDialogs : public ScriptedDialogs {
+public:
+    Answer message(const Message &m) override
+    {
+        if (nestedTick) {
+            auto tick = std::exchange(nestedTick, nullptr);
+            tick();
+        }
+        return ScriptedDialogs::message(m);
+    }
+    std::function<void()> nestedTick;
+};
+
+TEST_F(RunnerWindow, WhileAShutdownBoxIsOpenTheRunnerGoesOnWithoutASecondBox)
+{
+    SlotSpec spec;
+    spec.start = "17:59";
+    spec.end = "18:30";
+    spec.zones = {"004"};
+    addSlot(spec);
+    db_.dm().ExecADO1("INSERT INTO 运行设置定时关机 (关机时间) VALUES ('17:59:49')");
+    TickingDialogs dialogs;
+    TfrmMain &frm = start(QDateTime(monday, QTime(17, 59, 40)));
+    shutdown_.result = PowerOffResult::NoLogind;
+    dialogs.nestedTick = [&] {
+        clock_.set(QDateTime(monday, QTime(17, 59, 48, 100)));
+        frm.timerEXETimer();
+    };
+    tickAt(QDateTime(monday, QTime(17, 59, 47, 500)));
+    // The tick inside the box started the slot, but neither shut down again
+    // nor showed a box of its own.
+    EXPECT_EQ(shutdown_.calls(), 1);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "LookupPrivilegeValue() Failed");
+    EXPECT_EQ(db_.scalar("SELECT 状态 FROM 分区设置 WHERE ID = '004'"), "1");
+    EXPECT_EQ(frm.lblTime->text(), "17:59:48");
 }
 
 } // namespace
