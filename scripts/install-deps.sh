@@ -19,6 +19,7 @@ packages=(
   qt6-translations-l10n
   xvfb xauth
   sox
+  dbus-daemon
   ffmpeg
 )
 missing=()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 namespace velmora {
@@ -14,6 +15,11 @@ inline int SliceState = 0;
 inline QString AlarmMode;
 inline QString CurrentUser;
 inline QString CurrentPower;
+// The schedule runner: the slot a worker was started for, its loop flag,
+// and the day the slots were last marked for.
+inline QString RunSliceID;
+inline QString RunSliceLoop;
+inline QDate SliceMarkDate;
 
 // Every variable above back to its value at start. Add new console-wide
 // variables here too, so no test inherits another test's state. It tells no
@@ -28,6 +34,9 @@ inline void resetConsoleState()
     AlarmMode.clear();
     CurrentUser.clear();
     CurrentPower.clear();
+    RunSliceID.clear();
+    RunSliceLoop.clear();
+    SliceMarkDate = QDate();
 }
 
 } // namespace velmora

@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace velmora {
 
@@ -22,6 +24,46 @@ std::atomic<TMSComm *> port{nullptr};
 // together, and the host must see each command whole.
 std::mutex sendMutex;
 QByteArray TxBuffer;
+
+// The line is held by one sender from its write to the end of its pause, so
+// the host gets its 500 ms after every command, whichever thread sends next.
+// Senders of other threads queue for it in turn; the holder's own thread
+// goes on as before.
+class LineTurn {
+public:
+    LineTurn()
+    {
+        std::unique_lock lock(mutex_);
+        const std::thread::id me = std::this_thread::get_id();
+        if (depth_ > 0 && holder_ == me) {
+            ++depth_;
+            return;
+        }
+        const unsigned long long ticket = next_++;
+        freed_.wait(lock, [&] { return serving_ == ticket; });
+        holder_ = me;
+        depth_ = 1;
+    }
+    ~LineTurn()
+    {
+        std::lock_guard lock(mutex_);
+        if (--depth_ > 0)
+            return;
+        holder_ = {};
+        ++serving_;
+        freed_.notify_all();
+    }
+    LineTurn(const LineTurn &) = delete;
+    LineTurn &operator=(const LineTurn &) = delete;
+
+private:
+    static inline std::mutex mutex_;
+    static inline std::condition_variable freed_;
+    static inline std::thread::id holder_;
+    static inline int depth_ = 0;
+    static inline unsigned long long next_ = 0;
+    static inline unsigned long long serving_ = 0;
+};
 
 constexpr int commandPauseMs = 500;
 
@@ -52,6 +94,7 @@ void SendText(const QString &text)
             throw SerialError("A command for the host holds a control character: "
                               + text.toLatin1().toPercentEncoding("", "").toStdString());
     }
+    const LineTurn turn;
     {
         std::lock_guard lock(sendMutex);
         TxBuffer = text.toLatin1();

@@ -16,11 +16,13 @@ TMSComm *commPort();
 
 // Writes one whole command (its carriage return included) when the port is
 // open, then pauses 500 ms on the calling thread in both cases. Safe from any
-// thread: one command reaches the line whole before another starts. A write
-// error closes the port as a hang-up does (it is tried again every few
-// seconds) and the command is dropped as on a closed port. Throws SerialError,
-// sending nothing, for a text that is not printable ASCII ending in its one
-// carriage return.
+// thread: one command reaches the line whole before another starts, and a
+// sender of another thread waits for the line until that pause has ended, so
+// commands are at least 500 ms apart whichever thread sends. A write error
+// closes the port as a hang-up does (it is tried again every few seconds) and
+// the command is dropped as on a closed port. Throws SerialError, sending
+// nothing, for a text that is not printable ASCII ending in its one carriage
+// return.
 void SendText(const QString &text);
 
 // Command senders; IDs are passed in their fixed width.

@@ -16,6 +16,7 @@
 #include "programstore.h"
 #include "slotstore.h"
 #include "hostlink/hostlink.h"
+#include "runner.h"
 #include "settings/helpcommands.h"
 #include "settings/settingscommands.h"
 #include "users/historycommands.h"
@@ -24,12 +25,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QStyle>
@@ -42,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace velmora {
 
@@ -112,6 +116,35 @@ QToolButton *makeButton(QWidget *parent, const char *name, const QString &captio
     return b;
 }
 
+// What the runner shows through the console's windows.
+class ConsoleRunnerViews : public RunnerViews {
+public:
+    explicit ConsoleRunnerViews(TfrmMain &main) : main_(main) {}
+    void clearSongs() override { player().ClearSongs(); }
+    void addSong(const QString &path) override { player().AddSong(path); }
+    void setLoop(bool on) override { player().SetLoop(on); }
+    void play() override { player().spbplaysongClick(); }
+    void closeMedia() override { player().CloseMedia(); }
+
+    // The channel window's output box shows the source without sending.
+    void showOutputSource(const QString &output, const QString &source) override
+    {
+        main_.channels->outputBoxes().showInput(output.toInt(), source);
+    }
+    // Whichever of the zone, calling and power windows is shown.
+    void refreshZoneWindows() override { main_.zones->refreshVisible(); }
+    void refreshPowerWindow() override { main_.zones->refreshVisible(); }
+
+private:
+    TfrmMain &main_;
+    static TfrmPlayMusicNow &player()
+    {
+        if (!frmPlayMusicNow)
+            throw std::runtime_error("No music player");
+        return *frmPlayMusicNow;
+    }
+};
+
 } // namespace
 
 QString weekdayName(int tab) { return kWeekdays.at(tab); }
@@ -145,6 +178,9 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(timerEXE, &QTimer::timeout, this, &TfrmMain::timerEXETimer);
     timerEXE->start();
 
+    runnerViews = std::make_unique<ConsoleRunnerViews>(*this);
+    runner = std::make_unique<ScheduleRunner>(*runnerViews);
+
     users = std::make_unique<UserCommands>(this);
     zones = std::make_unique<ZoneCommands>(
         this, StopAllSteps{[] {
@@ -174,6 +210,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
+    // A stop worker still sends its time sync through MSComm1.
+    runner.reset();
     if (commPort() == &MSComm1)
         setCommPort(nullptr);
 }
@@ -394,6 +432,14 @@ void TfrmMain::showEvent(QShowEvent *event)
     }
 }
 
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TfrmMain::FormClose() { runner->FormClose(); }
+
 void TfrmMain::CreateAbout() { help->CreateAbout(); }
 
 void TfrmMain::MSComm1Comm() { alarms->received(); }
@@ -472,9 +518,11 @@ void TfrmMain::ShowExeName()
 
 void TfrmMain::updateFlag()
 {
-    const QString today = kWeekdays[todayTab()];
-    SlotStore().markToday(RunningExeID, today);
+    // One reading of the clock: the marks and their day must agree.
+    const QDate day = clock().now().date();
+    SlotStore().markToday(RunningExeID, kWeekdays[day.dayOfWeek() % 7]);
     SliceState = 2;
+    SliceMarkDate = day;
 }
 
 int TfrmMain::visibleTab() const { return pc1->currentIndex(); }
@@ -503,7 +551,27 @@ void TfrmMain::lv1Click()
     N21->setEnabled(selected);
 }
 
-void TfrmMain::timerEXETimer() { lblTime->setText(clock().now().time().toString(QStringLiteral("HH:mm:ss"))); }
+void TfrmMain::timerEXETimer()
+{
+    // A box of a tick stays open while later ticks go on: those neither check
+    // the shutdown again nor add a box of their own meanwhile.
+    const bool nested = ticking_;
+    const QScopedValueRollback<bool> busy(ticking_, true);
+    try {
+        if (!nested)
+            runner->CheckAutoShutdown();
+        const QDateTime now = clock().now();
+        lblTime->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
+        // The first tick of a new day renews the marks, also when it is late.
+        if (runner->walkSlots(now) && ScheduleRunner::marksOutdated(now)) {
+            SyncTime();
+            updateFlag();
+        }
+    } catch (const std::exception &e) {
+        if (!nested)
+            errorBox(QString::fromUtf8(e.what()));
+    }
+}
 
 void TfrmMain::N25Click() { users->N25Click(); }
 

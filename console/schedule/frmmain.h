@@ -20,6 +20,8 @@ class QToolButton;
 namespace velmora {
 
 class HelpCommands;
+class RunnerViews;
+class ScheduleRunner;
 class UserCommands;
 class ZoneCommands;
 class SettingsCommands;
@@ -82,10 +84,14 @@ public:
     std::unique_ptr<AlarmReceiver> alarms;
     // Channel routing, volume and monitoring with their windows.
     std::unique_ptr<ChannelCommands> channels;
+    // The schedule runner and what it shows through the console's windows.
+    std::unique_ptr<RunnerViews> runnerViews;
+    std::unique_ptr<ScheduleRunner> runner;
 
 public slots:
     void FormCreate();
     void FormShow();
+    void FormClose();
     void timerEXETimer();
     void MSComm1Comm();
     void lv1Click();
@@ -125,6 +131,7 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildMenus();
@@ -138,6 +145,8 @@ private:
     QLabel *statusPanel_ = nullptr;
     QWidget *programBar_ = nullptr;
     bool shown_ = false;
+    // A tick is running (later ticks run inside its boxes).
+    bool ticking_ = false;
 };
 
 // The console's main window, created first at start. Windows do not call it

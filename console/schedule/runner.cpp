@@ -1,0 +1,196 @@
+#include "runner.h"
+
+#include "common/clock.h"
+#include "common/dialogs.h"
+#include "common/pause.h"
+#include "common/state.h"
+#include "hostlink/hostlink.h"
+#include "runnerstore.h"
+#include "shutdown.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+constexpr int stopToTimeSyncMs = 3000;
+constexpr int closeWaitMs = 1500;
+// How often a wait for a worker looks for its next step.
+constexpr int stepPollMs = 5;
+
+} // namespace
+
+TRunExe::TRunExe(ScheduleRunner &runner, QString slice, QString loop)
+    : runner_(runner), slice_(std::move(slice)), loop_(std::move(loop))
+{
+}
+
+void TRunExe::run()
+{
+    runner_.runStep([this] { runner_.PlaySlice(slice_, loop_); });
+    runner_.runStep([this] { runner_.ShowSliceChannels(slice_); });
+    runner_.runStep([this] { runner_.OpenSliceZones(slice_); });
+    runner_.runStep([this] { runner_.OpenSlicePowers(slice_); });
+}
+
+TStopExe::TStopExe(ScheduleRunner &runner) : runner_(runner) {}
+
+void TStopExe::run()
+{
+    runner_.runStep([this] { runner_.StopSliceMusic(); });
+    runner_.runStep([this] { runner_.CloseAllZones(); });
+    runner_.runStep([this] { runner_.CloseAllPowers(); });
+    // The host gets its time once the slot has surely ended there too.
+    Pause(stopToTimeSyncMs);
+    try {
+        SyncTime();
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        runner_.runStep([text] { errorBox(text); });
+    }
+}
+
+ScheduleRunner::ScheduleRunner(RunnerViews &views, QObject *parent) : QObject(parent), views_(views) {}
+
+ScheduleRunner::~ScheduleRunner() { finishWorkers(); }
+
+void ScheduleRunner::CheckAutoShutdown()
+{
+    const std::optional<int> at = runnerstore::shutdownTime();
+    if (at && shutdownDue(*at, clock().now().time()))
+        ShutdownPC();
+}
+
+bool ScheduleRunner::walkSlots(const QDateTime &now)
+{
+    const QTime t = now.time();
+    const int T = t.hour() * 3600 + t.minute() * 60 + t.second();
+    const TickPlan plan = planTick(T, runnerstore::markedSlots(), SliceState);
+    for (const TickPlan::Order &order : plan.orders) {
+        RunSliceID = order.slot.id;
+        if (order.start) {
+            RunSliceLoop = order.slot.loop;
+            startWorker_ = launch<TRunExe>(RunSliceID, RunSliceLoop);
+        } else {
+            stopWorker_ = launch<TStopExe>();
+        }
+    }
+    SliceState = plan.sliceState;
+    return plan.goesOn;
+}
+
+bool ScheduleRunner::marksOutdated(const QDateTime &now) { return velmora::marksOutdated(SliceMarkDate, now); }
+
+template <class Worker, class... Args>
+Worker *ScheduleRunner::launch(Args &&...args)
+{
+    std::erase_if(workers_, [](const QPointer<QThread> &w) { return w.isNull(); });
+    auto *worker = new Worker(*this, std::forward<Args>(args)...);
+    // Frees itself when its body ends.
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    workers_.emplace_back(worker);
+    worker->start();
+    return worker;
+}
+
+void ScheduleRunner::runStep(const std::function<void()> &step)
+{
+    const auto guardedStep = [&step] { guarded(step); };
+    if (QThread::currentThread() == thread()) {
+        guardedStep();
+        return;
+    }
+    // Delivered by the main thread's event loop when it is free; a wait
+    // inside another operation does not deliver it.
+    QMetaObject::invokeMethod(this, guardedStep, Qt::BlockingQueuedConnection);
+}
+
+void ScheduleRunner::waitFor(QThread *worker, int ms)
+{
+    QPointer<QThread> w(worker);
+    const QDeadlineTimer deadline = ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(ms);
+    while (w) {
+        // Only the workers' own steps: they are what the wait is for.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            break;
+        if (w->wait(QDeadlineTimer(left < 0 ? stepPollMs : std::min<qint64>(left, stepPollMs))))
+            break;
+    }
+}
+
+void ScheduleRunner::FormClose()
+{
+    for (QThread *w : {startWorker_.data(), stopWorker_.data()}) {
+        if (w && w->isRunning()) {
+            w->requestInterruption();
+            waitFor(w, closeWaitMs);
+        }
+    }
+}
+
+void ScheduleRunner::finishWorkers()
+{
+    for (QPointer<QThread> &w : workers_) {
+        if (!w)
+            continue;
+        waitFor(w, -1);
+        delete w.data();
+    }
+    workers_.clear();
+}
+
+bool ScheduleRunner::busy() const
+{
+    return std::any_of(workers_.begin(), workers_.end(), [](const QPointer<QThread> &w) { return w && w->isRunning(); });
+}
+
+void ScheduleRunner::PlaySlice(const QString &slice, const QString &loop)
+{
+    const QStringList paths = runnerstore::playlist(slice);
+    views_.clearSongs();
+    for (const QString &path : paths)
+        views_.addSong(path);
+    views_.setLoop(loop == QStringLiteral("是"));
+    views_.play();
+}
+
+void ScheduleRunner::ShowSliceChannels(const QString &slice)
+{
+    for (const auto &[output, source] : runnerstore::routing(slice))
+        views_.showOutputSource(output, source);
+}
+
+void ScheduleRunner::OpenSliceZones(const QString &slice)
+{
+    runnerstore::openSliceZones(slice);
+    views_.refreshZoneWindows();
+}
+
+void ScheduleRunner::OpenSlicePowers(const QString &slice)
+{
+    runnerstore::openSlicePowers(slice);
+    views_.refreshPowerWindow();
+}
+
+void ScheduleRunner::StopSliceMusic() { views_.closeMedia(); }
+
+void ScheduleRunner::CloseAllZones()
+{
+    runnerstore::closeAllZones();
+    views_.refreshZoneWindows();
+}
+
+void ScheduleRunner::CloseAllPowers()
+{
+    runnerstore::closeAllPowers();
+    views_.refreshPowerWindow();
+}
+
+} // namespace velmora

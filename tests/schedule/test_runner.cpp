@@ -1,0 +1,329 @@
+// The schedule runner on a real database with real worker threads: what the
+// start and stop workers do, on which thread, the time sync after a stop on
+// the real line, the close of the main window, and the automatic shutdown.
+#include "schedule/runner.h"
+
+#include "common/clock.h"
+#include "common/pause.h"
+#include "common/state.h"
+#include "data/dm.h"
+#include "data/ids.h"
+#include "hostlink/hostlink.h"
+#include "hostlink/mscomm.h"
+#include "schedule/shutdown.h"
+#include "support/consoletest.h"
+#include "support/slots.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+// Records what the runner shows, and that it happens on the main thread.
+class RecordingViews : public RunnerViews {
+public:
+    void clearSongs() override { record("clear"); }
+    void addSong(const QString &path) override { record("add:" + path); }
+    void setLoop(bool on) override { record(on ? "loop:on" : "loop:off"); }
+    void play() override
+    {
+        record("play");
+        if (failPlay)
+            throw std::runtime_error("player failed");
+    }
+    void closeMedia() override { record("close"); }
+    void showOutputSource(const QString &output, const QString &source) override
+    {
+        record("out" + output + "=" + source);
+    }
+    void refreshZoneWindows() override { record("zones"); }
+    void refreshPowerWindow() override { record("power"); }
+
+    QStringList calls;
+    bool offMainThread = false;
+    bool failPlay = false;
+
+private:
+    void record(const QString &call)
+    {
+        offMainThread |= QThread::currentThread() != qApp->thread();
+        calls << call;
+    }
+};
+
+class Runner : public ConsoleTest {
+protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        setShutdown(&shutdown_);
+        setCommPort(&port_);
+        port_.setCommPort(1);
+        port_.setPortOpen(true);
+        SliceState = SliceStopped;
+        RunSliceID.clear();
+        RunSliceLoop.clear();
+    }
+    void TearDown() override
+    {
+        runner_.finishWorkers();
+        setCommPort(nullptr);
+        setShutdown(previousShutdown_);
+        ConsoleTest::TearDown();
+    }
+
+    // Marks the slots as today's, as updateFlag does.
+    void mark(std::initializer_list<int> ids)
+    {
+        for (int id : ids)
+            db_.dm().ExecADO1("UPDATE 程序段设置 SET 状态 = '1' WHERE ID = ?", {id});
+        SliceState = SliceUnknown;
+    }
+    QDateTime monday(int h, int m, int s, int ms = 300) { return QDateTime(kMonday.date(), QTime(h, m, s, ms)); }
+    // One tick's walk at that moment.
+    bool tick(const QDateTime &at)
+    {
+        clock_.set(at);
+        return runner_.walkSlots(at);
+    }
+    // Lets the main thread's event loop carry out the workers' steps.
+    void settle()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (runner_.busy() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_FALSE(runner_.busy());
+        QCoreApplication::processEvents();
+    }
+    QString zone(int n) { return db_.scalar("SELECT 状态 FROM 分区设置 WHERE ID = ?", {Id3(n)}); }
+    QString power(int n) { return db_.scalar("SELECT 状态 FROM 电源设置 WHERE ID = ?", {Id3(n)}); }
+    int openZones() { return db_.count("SELECT count(*) FROM 分区设置 WHERE 状态 <> '0'"); }
+    int openPowers() { return db_.count("SELECT count(*) FROM 电源设置 WHERE 状态 <> '0'"); }
+
+    RecordingShutdown shutdown_;
+    Shutdown *const previousShutdown_ = &shutdown();
+    TMSComm port_;
+    RecordingViews views_;
+    ScheduleRunner runner_{views_};
+};
+
+TEST_F(Runner, ASlotStartsAt46AndStopsAt01ThenTheHostGetsItsTime)
+{
+    SlotSpec spec;
+    spec.zones = {"001", "003"};
+    spec.powers = {"002"};
+    spec.routing = {"03", "00", "00", "00", "07"};
+    spec.playlist = {"/music/a.mp3", "/music/b.mp3"};
+    const int id = addSlot(spec);
+    // Zone 003 is being called; zone 100 was opened by hand.
+    db_.dm().ExecADO1("UPDATE 分区设置 SET 状态 = '2' WHERE ID = '003'");
+    db_.dm().ExecADO1("UPDATE 分区设置 SET 状态 = '1' WHERE ID = '100'");
+    mark({id});
+
+    for (int s = 40; s <= 45; ++s)
+        EXPECT_TRUE(tick(monday(8, 20, s)));
+    EXPECT_FALSE(runner_.busy());
+    EXPECT_FALSE(tick(monday(8, 20, 46)));
+    EXPECT_EQ(SliceState, SliceStarted);
+    EXPECT_EQ(RunSliceID, QString::number(id));
+    EXPECT_EQ(RunSliceLoop, "否");
+    settle();
+    EXPECT_EQ(views_.calls, QStringList({"clear", "add:/music/a.mp3", "add:/music/b.mp3", "loop:off", "play",
+                                         "out01=03", "out05=07", "zones", "power"}));
+    EXPECT_EQ(zone(1), "1");
+    EXPECT_EQ(zone(2), "0");
+    EXPECT_EQ(zone(3), "2");
+    EXPECT_EQ(power(2), "1");
+    EXPECT_EQ(openPowers(), 1);
+    // Started: the rest of the window is refused.
+    views_.calls.clear();
+    for (int s = 47; s <= 50; ++s)
+        tick(monday(8, 20, s));
+    EXPECT_FALSE(runner_.busy());
+    EXPECT_TRUE(views_.calls.isEmpty());
+    EXPECT_EQ(line_.readAll(), QByteArray());
+
+    tick(monday(8, 40, 0));
+    EXPECT_FALSE(runner_.busy());
+    EXPECT_TRUE(tick(monday(8, 40, 1)));
+    EXPECT_EQ(SliceState, SliceStopped);
+    settle();
+    EXPECT_EQ(views_.calls, QStringList({"close", "zones", "power"}));
+    EXPECT_EQ(openZones(), 0);
+    EXPECT_EQ(openPowers(), 0);
+    // 3000 ms after the stop, the time; then the command's own pause.
+    EXPECT_EQ(pauses_.waits(), std::vector<int>({3000, 500}));
+    EXPECT_EQ(line_.readAll(), QByteArray("T2403040840011\r"));
+    EXPECT_FALSE(views_.offMainThread);
+
+    // Stopped: the rest of the window is refused and ends the tick.
+    EXPECT_FALSE(tick(monday(8, 40, 2)));
+    EXPECT_FALSE(runner_.busy());
+}
+
+TEST_F(Runner, LoopFlagAndAnEmptyPlaylist)
+{
+    SlotSpec looped;
+    looped.loop = "是";
+    looped.playlist = {"/music/x.mp3"};
+    const int a = addSlot(looped);
+    SlotSpec silent;
+    silent.name = "无曲";
+    silent.start = "09:00";
+    silent.end = "09:10";
+    silent.zones = {"005"};
+    silent.powers = {"006"};
+    const int b = addSlot(silent);
+    mark({a, b});
+
+    tick(monday(8, 20, 46));
+    settle();
+    EXPECT_EQ(views_.calls.mid(0, 4), QStringList({"clear", "add:/music/x.mp3", "loop:on", "play"}));
+    tick(monday(8, 40, 3));
+    settle();
+    views_.calls.clear();
+    tick(monday(9, 0, 49));
+    settle();
+    // Nothing to add; the player's Play then leaves what plays alone. The
+    // zones and power circuits are marked all the same.
+    EXPECT_EQ(views_.calls, QStringList({"clear", "loop:off", "play", "zones", "power"}));
+    EXPECT_EQ(zone(5), "1");
+    EXPECT_EQ(power(6), "1");
+}
+
+TEST_F(Runner, AFailingStepShowsTheErrorAndTheNextStepsStillRun)
+{
+    SlotSpec spec;
+    spec.zones = {"009"};
+    spec.playlist = {"/music/a.mp3"};
+    mark({addSlot(spec)});
+    views_.failPlay = true;
+    tick(monday(8, 20, 47));
+    settle();
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, "player failed");
+    EXPECT_EQ(zone(9), "1");
+}
+
+TEST_F(Runner, ClosingCarriesOutTheWorkersPendingStepsItself)
+{
+    SlotSpec spec;
+    mark({addSlot(spec)});
+    db_.dm().ExecADO1("UPDATE 分区设置 SET 状态 = '1'");
+    // The stop worker is made; the event loop never runs before the close.
+    tick(monday(8, 40, 1));
+    runner_.FormClose();
+    EXPECT_FALSE(runner_.busy());
+    EXPECT_EQ(views_.calls, QStringList({"close", "zones", "power"}));
+    EXPECT_EQ(openZones(), 0);
+    EXPECT_EQ(line_.readAll(), QByteArray("T2403040840011\r"));
+}
+
+// Holds the stop worker in its 3000 ms pause until released.
+class HeldPauser : public Pauser {
+public:
+    void pause(int ms) override
+    {
+        std::unique_lock lock(mutex_);
+        if (ms == 3000) {
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return released_; });
+        }
+    }
+    bool held()
+    {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool released_ = false;
+};
+
+TEST_F(Runner, ClosingWaits1500MsForAWorkerThatIsStillBusy)
+{
+    HeldPauser held;
+    setPauser(&held);
+    SlotSpec spec;
+    mark({addSlot(spec)});
+    tick(monday(8, 40, 1));
+    // The close carries out the steps; the worker then sits in its pause.
+    QElapsedTimer t;
+    t.start();
+    runner_.FormClose();
+    const qint64 waited = t.elapsed();
+    EXPECT_GE(waited, 1450);
+    EXPECT_LT(waited, 4000);
+    EXPECT_TRUE(runner_.busy());
+    EXPECT_TRUE(held.held());
+    EXPECT_EQ(views_.calls, QStringList({"close", "zones", "power"}));
+    held.release();
+    runner_.finishWorkers();
+    EXPECT_EQ(line_.readAll(), QByteArray("T2403040840011\r"));
+    setPauser(&pauses_);
+}
+
+TEST_F(Runner, AutomaticShutdownInTheLastTwoSecondsBeforeTheSetTime)
+{
+    runner_.CheckAutoShutdown();  // no row: nothing
+    db_.dm().ExecADO1("INSERT INTO 运行设置定时关机 (关机时间) VALUES ('18:00:00')");
+    for (const QTime &t : {QTime(17, 59, 58, 0), QTime(18, 0, 0, 0), QTime(18, 0, 1, 0)}) {
+        clock_.set(QDateTime(kMonday.date(), t));
+        runner_.CheckAutoShutdown();
+    }
+    EXPECT_EQ(shutdown_.calls(), 0);
+    clock_.set(QDateTime(kMonday.date(), QTime(17, 59, 58, 1)));
+    runner_.CheckAutoShutdown();
+    EXPECT_EQ(shutdown_.calls(), 1);
+    EXPECT_TRUE(dialogs_.messages.empty());
+    // A stored text that is no time does nothing.
+    db_.dm().ExecADO1("UPDATE 运行设置定时关机 SET 关机时间 = '18:00'");
+    clock_.set(QDateTime(kMonday.date(), QTime(17, 59, 59)));
+    runner_.CheckAutoShutdown();
+    EXPECT_EQ(shutdown_.calls(), 1);
+}
+
+TEST_F(Runner, EachFailedShutdownStageHasItsTitleAndThePcStaysOn)
+{
+    const std::pair<PowerOffResult, const char *> stages[] = {
+        {PowerOffResult::BusUnreachable, "OpenProcessToken() Failed"},
+        {PowerOffResult::NoLogind, "LookupPrivilegeValue() Failed"},
+        {PowerOffResult::Refused, "AdjustTokenPrivileges() Failed"},
+    };
+    for (const auto &[result, title] : stages) {
+        dialogs_.messages.clear();
+        shutdown_.result = result;
+        ShutdownPC();
+        ASSERT_EQ(dialogs_.messages.size(), 1u);
+        EXPECT_EQ(dialogs_.messages[0].caption, QString::fromUtf8(title));
+        EXPECT_EQ(dialogs_.messages[0].text, "Exit Error");
+        EXPECT_EQ(dialogs_.messages[0].buttons, Buttons::Ok);
+    }
+    dialogs_.messages.clear();
+    shutdown_.result = PowerOffResult::Done;
+    ShutdownPC();
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+// The runner through the main window's timer: the clock label, the renewal
+// of the marks on a new day, the music player, and a program stopped by hand
+// during a slot.
+#include "common/state.h"
+#include "control/frmplaymusicnow.h"
+#include "data/dm.h"
+#include "player/scriptedmedia.h"
+#include "schedule/frmmain.h"
+#include "schedule/runner.h"
+#include "schedule/shutdown.h"
+#include "support/consoletest.h"
+#include "support/slots.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+class RunnerWindow : public ConsoleTest {
+protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        setShutdown(&shutdown_);
+        frmPlayMusicNow = &player_;
+    }
+    void TearDown() override
+    {
+        frm_.reset();
+        frmPlayMusicNow = nullptr;
+        setShutdown(previousShutdown_);
+        ConsoleTest::TearDown();
+    }
+
+    // Starts the console at `at` with program 01 running.
+    TfrmMain &start(const QDateTime &at)
+    {
+        db_.dm().ExecADO1("UPDATE 程序设置 SET 状态 = '1' WHERE ID = '01'");
+        clock_.set(at);
+        frm_ = std::make_unique<TfrmMain>();
+        // The test makes the ticks.
+        frm_->timerEXE->stop();
+        frm_->FormShow();
+        line_.readAll();
+        media_.calls.clear();
+        return *frm_;
+    }
+    void tickAt(const QDateTime &at)
+    {
+        clock_.set(at);
+        frm_->timerEXETimer();
+        QElapsedTimer t;
+        t.start();
+        while (frm_->runner->busy() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_FALSE(frm_->runner->busy());
+    }
+    QString slotMark(int id) { return db_.scalar("SELECT 状态 FROM 程序段设置 WHERE ID = ?", {id}); }
+
+    RecordingShutdown shutdown_;
+    Shutdown *const previousShutdown_ = &shutdown();
+    ScriptedMedia media_;
+    TfrmPlayMusicNow player_{media_};
+    std::unique_ptr<TfrmMain> frm_;
+};
+
+const QDate monday = kMonday.date();
+const QDate tuesday = monday.addDays(1);
+
+TEST_F(RunnerWindow, TheTickShowsTheClockAndPlaysTheSlotThroughThePlayer)
+{
+    SlotSpec spec;
+    spec.zones = {"001"};
+    spec.playlist = {"/music/a.mp3", "/music/b.mp3"};
+    const int id = addSlot(spec);
+    TfrmMain &frm = start(QDateTime(monday, QTime(8, 20, 0)));
+    EXPECT_EQ(slotMark(id), "1");
+
+    tickAt(QDateTime(monday, QTime(8, 20, 46, 120)));
+    EXPECT_EQ(frm.lblTime->text(), "08:20:46");
+    EXPECT_EQ(player_.songs(), QStringList({"/music/a.mp3", "/music/b.mp3"}));
+    EXPECT_EQ(media_.calls, QStringList({"url:/music/a.mp3", "play"}));
+    EXPECT_EQ(db_.scalar("SELECT 状态 FROM 分区设置 WHERE ID = '001'"), "1");
+
+    media_.calls.clear();
+    tickAt(QDateTime(monday, QTime(8, 40, 2)));
+    EXPECT_EQ(media_.calls, QStringList({"close"}));
+    EXPECT_TRUE(player_.songs().isEmpty());
+    EXPECT_EQ(db_.scalar("SELECT 状态 FROM 分区设置 WHERE ID = '001'"), "0");
+    EXPECT_EQ(line_.readAll(), QByteArray("T2403040840021\r"));
+}
+
+TEST_F(RunnerWindow, StoppingTheProgramDuringASlotLeavesMusicAndMarksAlone)
+{
+    SlotSpec spec;
+    spec.zones = {"001"};
+    spec.playlist = {"/music/a.mp3"};
+    addSlot(spec);
+    TfrmMain &frm = start(QDateTime(monday, QTime(8, 20, 0)));
+    tickAt(QDateTime(monday, QTime(8, 20, 46)));
+    LogIn("管理员", "管理员");
+    frm.sbStopExeClick();
+    EXPECT_EQ(line_.readAll(), QByteArray("D00\r"));
+
+    media_.calls.clear();
+    tickAt(QDateTime(monday, QTime(8, 40, 1)));
+    EXPECT_TRUE(media_.calls.isEmpty());
+    EXPECT_EQ(player_.songs(), QStringList({"/music/a.mp3"}));
+    EXPECT_EQ(db_.scalar("SELECT 状态 FROM 分区设置 WHERE ID = '001'"), "1");
+    EXPECT_EQ(line_.readAll(), QByteArray());
+}
+
+TEST_F(RunnerWindow, ANewDayRenewsTheMarksAtOneSecondPastMidnightOrTheFirstTickAfter)
+{
+    SlotSpec mon;
+    const int a = addSlot(mon);
+    SlotSpec tue;
+    tue.name = "周二";
+    tue.weekdays = {"星期二"};
+    const int b = addSlot(tue);
+
+    struct Case {
+        QList<QTime> ticks;  // on Tuesday after 23:59:59 on Monday
+        QByteArray time;     // the "T" the renewal sends
+    };
+    const Case cases[] = {
+        {{QTime(0, 0, 0, 400), QTime(0, 0, 1, 400)}, "T2403050000012\r"},
+        // The tick of 00:00:01 is late: the next one renews.
+        {{QTime(0, 0, 0, 400), QTime(0, 0, 2, 400)}, "T2403050000022\r"},
+        {{QTime(0, 0, 3, 100)}, "T2403050000032\r"},
+    };
+    for (const Case &c : cases) {
+        start(QDateTime(monday, QTime(23, 59, 58)));
+        tickAt(QDateTime(monday, QTime(23, 59, 59)));
+        for (qsizetype i = 0; i + 1 < c.ticks.size(); ++i) {
+            tickAt(QDateTime(tuesday, c.ticks[i]));
+            EXPECT_EQ(slotMark(a), "1");
+        }
+        EXPECT_EQ(line_.readAll(), QByteArray());
+        SliceState = SliceStopped;
+        tickAt(QDateTime(tuesday, c.ticks.last()));
+        EXPECT_EQ(line_.readAll(), c.time);
+        EXPECT_EQ(slotMark(a), "0");
+        EXPECT_EQ(slotMark(b), "1");
+        EXPECT_EQ(SliceState, SliceUnknown);
+        // Renewed once: the next tick sends nothing.
+        tickAt(QDateTime(tuesday, c.ticks.last().addSecs(1)));
+        EXPECT_EQ(line_.readAll(), QByteArray());
+        frm_.reset();
+    }
+}
+
+TEST_F(RunnerWindow, TheTickChecksTheShutdownTimeFirst)
+{
+    db_.dm().ExecADO1("INSERT INTO 运行设置定时关机 (关机时间) VALUES ('18:00:00')");
+    TfrmMain &frm = start(QDateTime(monday, QTime(17, 59, 50)));
+    tickAt(QDateTime(monday, QTime(17, 59, 58, 200)));
+    EXPECT_EQ(shutdown_.calls(), 1);
+    EXPECT_EQ(frm.lblTime->text(), "17:59:58");
+    // Refused: the box, and the clock goes on.
+    shutdown_.result = PowerOffResult::Refused;
+    tickAt(QDateTime(monday, QTime(17, 59, 59, 200)));
+    EXPECT_EQ(shutdown_.calls(), 2);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].caption, "AdjustTokenPrivileges() Failed");
+    EXPECT_EQ(frm.lblTime->text(), "17:59:59");
+}
+
+// Runs a tick of the window while a box is open, as the timer does inside
+// the box's own event loop.
+class TickingDialogs : public ScriptedDialogs {
+public:
+    Answer message(const Message &m) override
+    {
+        if (nestedTick) {
+            auto tick = std::exchange(nestedTick, nullptr);
+            tick();
+        }
+        return ScriptedDialogs::message(m);
+    }
+    std::function<void()> nestedTick;
+};
+
+TEST_F(RunnerWindow, WhileAShutdownBoxIsOpenTheRunnerGoesOnWithoutASecondBox)
+{
+    SlotSpec spec;
+    spec.start = "17:59";
+    spec.end = "18:30";
+    spec.zones = {"004"};
+    addSlot(spec);
+    db_.dm().ExecADO1("INSERT INTO 运行设置定时关机 (关机时间) VALUES ('17:59:49')");
+    TickingDialogs dialogs;
+    TfrmMain &frm = start(QDateTime(monday, QTime(17, 59, 40)));
+    shutdown_.result = PowerOffResult::NoLogind;
+    dialogs.nestedTick = [&] {
+        clock_.set(QDateTime(monday, QTime(17, 59, 48, 100)));
+        frm.timerEXETimer();
+    };
+    tickAt(QDateTime(monday, QTime(17, 59, 47, 500)));
+    // The tick inside the box started the slot, but neither shut down again
+    // nor showed a box of its own.
+    EXPECT_EQ(shutdown_.calls(), 1);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "LookupPrivilegeValue() Failed");
+    EXPECT_EQ(db_.scalar("SELECT 状态 FROM 分区设置 WHERE ID = '004'"), "1");
+    EXPECT_EQ(frm.lblTime->text(), "17:59:48");
+}
+
+} // namespace
