@@ -1,6 +1,7 @@
 #include "pause.h"
 
 #include "../data/dm.h"
+#include "mainthread.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -28,12 +29,6 @@ SleepingPauser sleeping;
 std::atomic<Pauser *> current{&sleeping};
 std::atomic<MainThreadWait *> mainWait{nullptr};
 } // namespace
-
-bool onMainThread()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 void Pause(int ms)
 {

@@ -35,8 +35,6 @@ public:
 // nullptr: the main thread sleeps like any other. Not owned.
 void setMainThreadWait(MainThreadWait *wait);
 MainThreadWait *mainThreadWait();
-// Whether the caller runs on the application's main thread.
-bool onMainThread();
 
 // Records every wait, from any thread, and returns at once.
 class RecordingPauser : public Pauser {
