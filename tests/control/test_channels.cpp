@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
@@ -146,14 +148,18 @@ TEST_F(ChannelWindow, OtherCodeShowsWithoutSendingOrRoutesThroughTheHandler)
     EXPECT_TRUE(sent().isEmpty());
 }
 
-TEST_F(ChannelWindow, AWriteErrorEndsTheQuickChoiceWithOneErrorBox)
+// A line that breaks is closed like a hang-up: the quick choice goes on as
+// on a closed port, with no error box, and the bar ends where it always does.
+TEST_F(ChannelWindow, ALineThatBreaksDuringTheQuickChoiceLeavesNoErrorBox)
 {
     line_.closeMaster();
     ProgressRecorder progress;
     setProgress(50);
     frm_.rgItems->button(3)->click();
-    ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(progress.values, (std::vector<int>{50, 0}));
+    EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.texts().join(QChar(10)).toStdString();
+    ASSERT_FALSE(progress.values.empty());
+    EXPECT_EQ(progress.values.back(), 0);
+    EXPECT_NE(std::find(progress.values.begin(), progress.values.end(), 100), progress.values.end());
 }
 
 class VolumeWindow : public ControlTest {
