@@ -12,6 +12,7 @@ packages=(
   libchm-dev
   fp-utils
   googletest libgtest-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   fonts-noto-cjk
   xvfb xauth
   sox
