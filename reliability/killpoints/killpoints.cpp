@@ -1,0 +1,521 @@
+// velmora-killpoints [N] [--seed S]: runs each multi-row operation of the
+// console in a child process on a copy of a full database, kills the child
+// with SIGKILL after a random number of SQL statements or at a random moment,
+// reopens the database and checks that it held: integrity_check is "ok",
+// no slot is torn, and the operation is entirely done or entirely undone (an
+// operation log row only once it is done). Prints how many of N held; exits 1
+// when any did not. The child runs the windows' own code (offscreen) or the
+// logic functions the windows call.
+#include "common/clock.h"
+#include "common/dialogs.h"
+#include "common/pause.h"
+#include "common/settings.h"
+#include "common/state.h"
+#include "control/zoneswitching.h"
+#include "data/dm.h"
+#include "data/ids.h"
+#include "data/schema.h"
+#include "data/sqlite.h"
+#include "schedule/frmdeltimeslice.h"
+#include "schedule/frmmain.h"
+#include "schedule/frmnewexe.h"
+#include "users/session.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace velmora;
+
+namespace {
+
+// ---- The child: one operation on one database folder ----------------------
+
+// Answers the operation's questions in order; after that the default button.
+class AnswerDialogs : public Dialogs {
+public:
+    std::deque<Answer> answers;
+    Answer message(const Message &m) override
+    {
+        if (answers.empty())
+            return m.defaultButton;
+        const Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    QStringList chooseFiles(const FileRequest &) override { return {}; }
+};
+
+// The console as far as the operations need it: the data module on the
+// copy, the main window showing program 01, the editor and the deletion
+// window, an administrator logged in; no waits, no port.
+struct Console {
+    explicit Console(const QString &folder) : dm(folder)
+    {
+        setDialogs(&dialogs);
+        setPauser(&pauses);
+        dm1 = &dm;
+        dm.DataModuleCreate();
+        if (!dm.connected())
+            std::_Exit(3);
+        LogIn(QStringLiteral("管理员"), QStringLiteral("管理员"));
+        ShownExeID = QStringLiteral("01");
+        main = std::make_unique<TfrmMain>();
+        frmMain = main.get();
+        editor = std::make_unique<TfrmNewExe>(main.get());
+        frmNewExe = editor.get();
+        del = std::make_unique<TfrmDelTimeSlice>(main.get());
+        frmDelTimeSlice = del.get();
+        main->ShowExe(ShownExeID);
+    }
+
+    // Selects slot `name` on weekday tab `tab` (0 is Sunday).
+    void select(int tab, const QString &name)
+    {
+        main->pc1->setCurrentIndex(tab);
+        QTableWidget *list = main->weekList(tab);
+        list->clearSelection();
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->item(r, 0)->text() == name)
+                list->selectRow(r);
+        main->fixTimeSlice();
+    }
+
+    AnswerDialogs dialogs;
+    RecordingPauser pauses;
+    Tdm1 dm;
+    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<TfrmNewExe> editor;
+    std::unique_ptr<TfrmDelTimeSlice> del;
+};
+
+// What the kill-point harness knows of one operation: its name and how the
+// windows run it. Factory reset, alarm handling and the runner's stop join
+// this table once they exist.
+struct Operation {
+    const char *name;
+    std::function<void(Console &)> run;
+};
+
+const std::vector<Operation> &operations()
+{
+    static const std::vector<Operation> ops = {
+        {"slot save",
+         [](Console &c) {
+             // The editor opened on 段1-3, saved under a new name: a new slot
+             // with all of that slot's rows.
+             c.editor->OpenForModify(QStringLiteral("段1-3"));
+             c.editor->cmbTimeslice->setEditText(QStringLiteral("新段"));
+             c.dialogs.answers = {Answer::Ok};  // 时间段不存在,是否作为新的时间段保存？
+             c.editor->sbSaveClick();
+         }},
+        {"slot modify",
+         [](Console &c) {
+             c.editor->OpenForModify(QStringLiteral("段1-4"));
+             c.editor->dtend->setTime(QTime(23, 59));
+             c.dialogs.answers = {Answer::Ok};  // 确实要修改吗？
+             c.editor->sbSaveClick();
+         }},
+        {"weekday delete",
+         [](Console &c) {
+             c.select(1, QStringLiteral("段1-5"));
+             c.del->rb->setChecked(true);
+             c.dialogs.answers = {Answer::Ok};
+             c.del->SpeedButton1Click();
+         }},
+        {"full delete",
+         [](Console &c) {
+             c.select(1, QStringLiteral("段1-6"));
+             c.del->rbAll->setChecked(true);
+             c.dialogs.answers = {Answer::Ok};
+             c.del->SpeedButton1Click();
+         }},
+        {"clearing",
+         [](Console &c) {
+             c.dialogs.answers = {Answer::Ok, Answer::Cancel};  // clear; not the host
+             c.main->N36Click();
+         }},
+        {"all zones on",
+         [](Console &c) {
+             c.dialogs.answers = {Answer::Ok};
+             runBulkSwitch(bulkSwitch(Bulk::AllZonesOn), [] {});
+         }},
+        {"all zones off",
+         [](Console &c) {
+             c.dialogs.answers = {Answer::Ok};
+             runBulkSwitch(bulkSwitch(Bulk::AllZonesOff), [] {});
+         }},
+        {"all power on",
+         [](Console &c) {
+             c.dialogs.answers = {Answer::Ok};
+             runBulkSwitch(bulkSwitch(Bulk::AllPowerOn), [] {});
+         }},
+        {"all power off",
+         [](Console &c) {
+             c.dialogs.answers = {Answer::Ok};
+             runBulkSwitch(bulkSwitch(Bulk::AllPowerOff), [] {});
+         }},
+        {"call save (all-call)",
+         [](Console &c) {
+             c.dialogs.answers = {Answer::Ok};
+             callAllZones([] {});
+         }},
+        {"call restore (end call)", [](Console &) { endCall([] {}); }},
+        {"stop-all",
+         [](Console &c) {
+             c.dialogs.answers = {Answer::Ok};
+             stopAll({[] {}, [] {}});
+         }},
+        // Still to come here: factory reset, alarm handling, the runner's stop.
+    };
+    return ops;
+}
+
+// The statement counter: every statement the operation starts counts; the
+// one numbered `killAt` never runs.
+long long statementsRun = 0;
+long long killAt = 0;
+bool armed = false;
+
+int onStatement(unsigned, void *, void *, void *)
+{
+    if (armed && ++statementsRun == killAt)
+        std::raise(SIGKILL);
+    return 0;
+}
+
+int traceEveryConnection(sqlite3 *db, const char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, onStatement, nullptr);
+    return SQLITE_OK;
+}
+
+// --child OP FOLDER KILLAT FD: runs operation OP on FOLDER, killed before its
+// statement KILLAT (0: never); writes one byte to FD as the operation starts
+// and its statement count as it ends.
+int child(int op, const QString &folder, long long kill, int fd)
+{
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceEveryConnection));
+    Console console(folder);
+    killAt = kill;
+    armed = true;
+    if (::write(fd, "A", 1) != 1)
+        return 4;
+    operations().at(static_cast<std::size_t>(op)).run(console);
+    armed = false;
+    const QByteArray count = QByteArray::number(statementsRun);
+    if (::write(fd, count.constData(), static_cast<std::size_t>(count.size())) != count.size())
+        return 4;
+    // Skip the teardown: the operation is over, and only the file counts.
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+// ---- The parent: the full database, the runs and the checks ----------------
+
+void makeFullDatabase(const QString &folder)
+{
+    const QString path = folder + "DB.MDB";
+    createDatabase(path, DatabasePassword(), 1);
+    SqliteDb db;
+    db.open(path, DatabasePassword());
+    db.exec("BEGIN", {});
+    const QStringList days = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+    // Eight programs of ten slots, each on three weekdays with zones, power
+    // circuits, a source, sixteen outputs and a playlist.
+    for (int p = 1; p <= 8; ++p) {
+        for (int s = 1; s <= 10; ++s) {
+            const QString start = QStringLiteral("%1:00").arg(6 + s, 2, 10, QLatin1Char('0'));
+            const QString end = QStringLiteral("%1:30").arg(6 + s, 2, 10, QLatin1Char('0'));
+            db.exec("INSERT INTO 程序段设置 (段昵称, 程序ID, 开始时间, 结束时间, 是否循环, 状态) VALUES (?, ?, ?, ?, '否', '0')",
+                    {QStringLiteral("段%1-%2").arg(p).arg(s), Id2(p), start, end});
+            const QString id = QString::number(db.lastInsertId());
+            for (int d = 0; d < 3; ++d)
+                db.exec("INSERT INTO 程序段星期 (程序段ID, 星期) VALUES (?, ?)", {id, days[(s + d * 2) % 7]});
+            for (int z = 0; z < 12; ++z)
+                db.exec("INSERT INTO 程序段分区 (程序段ID, 分区ID) VALUES (?, ?)", {id, Id3(1 + (s * 7 + z * 3) % 128)});
+            for (int w = 0; w < 4; ++w)
+                db.exec("INSERT INTO 程序段电源 (程序段ID, 电源ID) VALUES (?, ?)", {id, Id3(1 + (s * 5 + w) % 128)});
+            db.exec("INSERT INTO 程序段音源 (程序段ID, 音源ID, 节目编号) VALUES (?, '01', ?)", {id, Id3(s)});
+            for (int o = 1; o <= 16; ++o)
+                db.exec("INSERT INTO 程序段通道 (程序段ID, 功放ID, 音源ID) VALUES (?, ?, ?)",
+                        {id, Id2(o), o % 3 == 0 ? QStringLiteral("01") : QStringLiteral("00")});
+            for (int m = 0; m < 3; ++m)
+                db.exec("INSERT INTO 程序段PC声卡节目 (程序段ID, 节目路径) VALUES (?, ?)",
+                        {id, QStringLiteral("/music/%1-%2-%3.mp3").arg(p).arg(s).arg(m)});
+        }
+    }
+    db.exec("UPDATE 音源设置 SET 音源类型 = 'CD机', 地址码 = '01', 状态 = '1' WHERE ID = '01'", {});
+    // Mixed states, so that every switch changes rows both ways.
+    db.exec("UPDATE 分区设置 SET 状态 = CASE WHEN CAST(ID AS INTEGER) % 3 = 0 THEN '1' ELSE '0' END", {});
+    db.exec("UPDATE 电源设置 SET 状态 = CASE WHEN CAST(ID AS INTEGER) % 4 = 0 THEN '1' ELSE '0' END", {});
+    db.exec("UPDATE 即时操作呼叫分区 SET 状态 = CASE WHEN CAST(ID AS INTEGER) % 5 = 0 THEN '1' ELSE '0' END", {});
+    for (int i = 0; i < 200; ++i)
+        db.exec("INSERT INTO 用户操作记录 (用户ID, 操作时间, 操作内容) VALUES ('管理员', '2024-03-04', ?)",
+                {QStringLiteral("记录%1").arg(i)});
+    db.exec("COMMIT", {});
+    // One file to copy: no -wal beside it.
+    db.exec("PRAGMA journal_mode=DELETE", {});
+}
+
+// The rows an operation may change, one line per row, and the log apart.
+struct Snapshot {
+    QStringList rows;
+    int logRows = 0;
+};
+
+QStringList dumpRows(SqliteDb &db, Sql sql, const char *table)
+{
+    QStringList lines;
+    for (const QStringList &row : db.query(sql, {}).rows)
+        lines << QString::fromUtf8(table) + u'|' + row.join(u'|');
+    return lines;
+}
+
+Snapshot snapshot(SqliteDb &db)
+{
+    Snapshot s;
+    // 状态 of 程序段设置 is today's mark, rewritten after every slot change
+    // in a transaction of its own; it is not part of the slot.
+    s.rows << dumpRows(db, "SELECT ID, 段昵称, 程序ID, 开始时间, 结束时间, 是否循环 FROM 程序段设置 ORDER BY ID", "设置")
+           << dumpRows(db, "SELECT 程序段ID, 星期 FROM 程序段星期 ORDER BY rowid", "星期")
+           << dumpRows(db, "SELECT 程序段ID, 分区ID FROM 程序段分区 ORDER BY rowid", "分区")
+           << dumpRows(db, "SELECT 程序段ID, 电源ID FROM 程序段电源 ORDER BY rowid", "电源")
+           << dumpRows(db, "SELECT 程序段ID, 音源ID, 节目编号 FROM 程序段音源 ORDER BY rowid", "音源")
+           << dumpRows(db, "SELECT 程序段ID, 功放ID, 音源ID FROM 程序段通道 ORDER BY rowid", "通道")
+           << dumpRows(db, "SELECT 程序段ID, 节目路径 FROM 程序段PC声卡节目 ORDER BY rowid", "声卡")
+           << dumpRows(db, "SELECT * FROM 程序段功放 ORDER BY rowid", "功放")
+           << dumpRows(db, "SELECT ID, 状态 FROM 分区设置 ORDER BY ID", "分区状态")
+           << dumpRows(db, "SELECT ID, 状态 FROM 电源设置 ORDER BY ID", "电源状态")
+           << dumpRows(db, "SELECT ID, 状态 FROM 音源设置 ORDER BY ID", "音源状态")
+           << dumpRows(db, "SELECT ID, 状态 FROM 即时操作呼叫分区 ORDER BY ID", "呼叫");
+    s.logRows = db.query("SELECT count(*) FROM 用户操作记录", {}).rows.at(0).at(0).toInt();
+    return s;
+}
+
+// Every slot whole: a main row has its sixteen outputs, and no detail row
+// names a slot that is gone. Returns what is wrong, empty when nothing.
+QString tornSlots(SqliteDb &db)
+{
+    const auto count = [&](Sql sql) { return db.query(sql, {}).rows.at(0).at(0).toInt(); };
+    if (const int n = count("SELECT count(*) FROM 程序段设置 s WHERE (SELECT count(*) FROM 程序段通道 c"
+                            " WHERE c.程序段ID = CAST(s.ID AS TEXT)) <> 16"))
+        return QStringLiteral("%1 slot(s) without their sixteen outputs").arg(n);
+    struct Orphans {
+        Sql sql;
+        const char *table;
+    };
+    const Orphans orphans[] = {
+        {"SELECT count(*) FROM 程序段星期 WHERE 程序段ID NOT IN (SELECT CAST(ID AS TEXT) FROM 程序段设置)", "程序段星期"},
+        {"SELECT count(*) FROM 程序段分区 WHERE 程序段ID NOT IN (SELECT CAST(ID AS TEXT) FROM 程序段设置)", "程序段分区"},
+        {"SELECT count(*) FROM 程序段电源 WHERE 程序段ID NOT IN (SELECT CAST(ID AS TEXT) FROM 程序段设置)", "程序段电源"},
+        {"SELECT count(*) FROM 程序段音源 WHERE 程序段ID NOT IN (SELECT CAST(ID AS TEXT) FROM 程序段设置)", "程序段音源"},
+        {"SELECT count(*) FROM 程序段通道 WHERE 程序段ID NOT IN (SELECT CAST(ID AS TEXT) FROM 程序段设置)", "程序段通道"},
+        {"SELECT count(*) FROM 程序段PC声卡节目 WHERE 程序段ID NOT IN (SELECT CAST(ID AS TEXT) FROM 程序段设置)",
+         "程序段PC声卡节目"},
+    };
+    for (const auto &[sql, table] : orphans)
+        if (const int n = count(sql))
+            return QStringLiteral("%1 row(s) of %2 without their slot").arg(n).arg(QString::fromUtf8(table));
+    return {};
+}
+
+struct Run {
+    bool killed = false;
+    long long statements = 0;
+    qint64 elapsedUs = 0;
+};
+
+// Starts the child on `folder`; `delayUs` >= 0 kills it that long after the
+// operation starts.
+Run runChild(const QString &self, int op, const QString &folder, long long killAtStatement, qint64 delayUs)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        std::abort();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], 3);
+        const QByteArray exe = self.toLocal8Bit(), f = folder.toLocal8Bit(), o = QByteArray::number(op),
+                         k = QByteArray::number(killAtStatement);
+        ::execl(exe.constData(), exe.constData(), "--child", o.constData(), f.constData(), k.constData(), "3",
+                static_cast<char *>(nullptr));
+        std::_Exit(127);
+    }
+    ::close(fds[1]);
+    Run run;
+    char start = 0;
+    QElapsedTimer timer;
+    if (::read(fds[0], &start, 1) == 1) {
+        timer.start();
+        if (delayUs >= 0) {
+            ::usleep(static_cast<useconds_t>(delayUs));
+            ::kill(pid, SIGKILL);
+        }
+    }
+    QByteArray tail;
+    char buf[64];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        tail.append(buf, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.elapsedUs = timer.isValid() ? timer.nsecsElapsed() / 1000 : 0;
+    run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (!run.killed && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+        std::fprintf(stderr, "child failed (status %d) in %s\n", status, qPrintable(folder));
+        std::exit(2);
+    }
+    run.statements = tail.toLongLong();
+    return run;
+}
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QFile::remove(to + "DB.MDB");
+    return QFile::copy(from + "DB.MDB", to + "DB.MDB");
+}
+
+int parent(const QString &self, int total, unsigned seed)
+{
+    QTemporaryDir work;
+    const QString full = work.path() + "/full/";
+    QDir().mkpath(full);
+    makeFullDatabase(full);
+    const auto &ops = operations();
+
+    // The undisturbed run of each operation: the state it ends in, its
+    // statement count and how long it takes.
+    Snapshot before;
+    {
+        SqliteDb db;
+        db.open(full + "DB.MDB", DatabasePassword());
+        before = snapshot(db);
+    }
+    std::vector<Snapshot> after(ops.size());
+    std::vector<Run> reference(ops.size());
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        const QString folder = work.path() + QStringLiteral("/ref%1/").arg(i);
+        copyFolder(full, folder);
+        reference[i] = runChild(self, static_cast<int>(i), folder, 0, -1);
+        SqliteDb db;
+        db.open(folder + "DB.MDB", DatabasePassword());
+        after[i] = snapshot(db);
+        if (after[i].rows == before.rows) {
+            std::fprintf(stderr, "operation \"%s\" changed nothing: the harness drives it wrongly\n", ops[i].name);
+            return 2;
+        }
+    }
+
+    std::mt19937 rng(seed);
+    int held = 0, killedByCount = 0, killedByTime = 0, finished = 0;
+    const QString folder = work.path() + "/run/";
+    for (int n = 0; n < total; ++n) {
+        const std::size_t op = static_cast<std::size_t>(n) % ops.size();
+        const bool byCount = rng() % 2 == 0;
+        long long killAtStatement = 0;
+        qint64 delayUs = -1;
+        if (byCount)
+            killAtStatement = 1 + static_cast<long long>(rng() % static_cast<unsigned>(reference[op].statements + 1));
+        else
+            delayUs = static_cast<qint64>(rng() % static_cast<unsigned>(reference[op].elapsedUs * 11 / 10 + 1));
+        copyFolder(full, folder);
+        QFile::remove(folder + "DB.MDB-wal");
+        QFile::remove(folder + "DB.MDB-shm");
+        const Run run = runChild(self, static_cast<int>(op), folder, killAtStatement, delayUs);
+        if (!run.killed)
+            ++finished;
+        else if (byCount)
+            ++killedByCount;
+        else
+            ++killedByTime;
+
+        QString fault;
+        try {
+            SqliteDb db;
+            db.open(folder + "DB.MDB", DatabasePassword());
+            const ResultSet integrity = db.query("PRAGMA integrity_check", {});
+            if (integrity.rows.size() != 1 || integrity.rows[0].value(0) != "ok")
+                fault = "integrity_check: " + (integrity.rows.empty() ? QString() : integrity.rows[0].value(0));
+            if (fault.isEmpty())
+                fault = tornSlots(db);
+            if (fault.isEmpty()) {
+                const Snapshot now = snapshot(db);
+                const bool undone = now.rows == before.rows;
+                const bool done = now.rows == after[op].rows;
+                if (!undone && !done)
+                    fault = QStringLiteral("half done");
+                else if (now.logRows != before.logRows && now.logRows != after[op].logRows)
+                    fault = QStringLiteral("%1 log rows").arg(now.logRows - before.logRows);
+                else if (now.logRows != before.logRows && !done)
+                    fault = QStringLiteral("logged but not done");
+                else if (!run.killed && !done)
+                    fault = QStringLiteral("finished but not done");
+            }
+        } catch (const std::exception &e) {
+            fault = QStringLiteral("reopen failed: ") + QString::fromLocal8Bit(e.what());
+        }
+        if (fault.isEmpty()) {
+            ++held;
+            continue;
+        }
+        const QString keep = work.path() + QStringLiteral("/../velmora-killpoint-%1").arg(n);
+        QDir().rename(folder, keep);
+        std::printf("NOT HELD: %s, %s: %s (database kept in %s)\n", ops[op].name,
+                    byCount ? qPrintable(QStringLiteral("killed before statement %1").arg(killAtStatement))
+                            : qPrintable(QStringLiteral("killed %1 us after the start").arg(delayUs)),
+                    qPrintable(fault), qPrintable(QDir::cleanPath(keep)));
+    }
+    std::printf("operations: %zu (", ops.size());
+    for (std::size_t i = 0; i < ops.size(); ++i)
+        std::printf("%s%s %lld statements", i ? ", " : "", ops[i].name, reference[i].statements);
+    std::printf(")\n");
+    std::printf("kill points: %d, killed after a statement count %d, at a moment %d, ran to the end %d\n", total,
+                killedByCount, killedByTime, finished);
+    std::printf("held: %d of %d\n", held, total);
+    return held == total ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.value(1) == QLatin1String("--child"))
+        return child(args.value(2).toInt(), args.value(3), args.value(4).toLongLong(), args.value(5).toInt());
+    int total = 1000;
+    unsigned seed = std::random_device{}();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--seed"))
+            seed = args.value(++i).toUInt();
+        else
+            total = args[i].toInt();
+    }
+    std::printf("seed %u\n", seed);
+    return parent(QCoreApplication::applicationFilePath(), total, seed);
+}
