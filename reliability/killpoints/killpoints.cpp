@@ -192,15 +192,19 @@ const std::vector<Operation> &operations()
     return ops;
 }
 
-// The statement counter: every statement the operation starts counts; the
-// one numbered `killAt` never runs.
-long long statementsRun = 0;
+// The counters: every statement the operation starts and every write to a
+// file of the database (main file, journal, WAL) counts; the child dies just
+// before the statement or write numbered `killAt` of the chosen kind.
+enum class KillBy { Nothing, Statement, Write, Moment };
+KillBy killBy = KillBy::Nothing;
 long long killAt = 0;
+long long statementsRun = 0;
+long long writesDone = 0;
 bool armed = false;
 
 int onStatement(unsigned, void *, void *, void *)
 {
-    if (armed && ++statementsRun == killAt)
+    if (armed && ++statementsRun == killAt && killBy == KillBy::Statement)
         std::raise(SIGKILL);
     return 0;
 }
@@ -211,21 +215,111 @@ int traceEveryConnection(sqlite3 *db, const char **, const sqlite3_api_routines 
     return SQLITE_OK;
 }
 
-// --child OP FOLDER KILLAT FD: runs operation OP on FOLDER, killed before its
-// statement KILLAT (0: never); writes one byte to FD as the operation starts
-// and its statement count as it ends.
-int child(int op, const QString &folder, long long kill, int fd)
+// A file system shim over the default one that counts writes; every other
+// call goes straight through.
+sqlite3_vfs *realVfs = nullptr;
+sqlite3_vfs countingVfs;
+sqlite3_io_methods countingMethods;
+
+struct CountingFile {
+    sqlite3_file base;
+    sqlite3_file *real;
+};
+sqlite3_file *realOf(sqlite3_file *f) { return reinterpret_cast<CountingFile *>(f)->real; }
+
+int countingWrite(sqlite3_file *f, const void *data, int amount, sqlite3_int64 offset)
 {
+    if (armed && ++writesDone == killAt && killBy == KillBy::Write)
+        std::raise(SIGKILL);
+    return realOf(f)->pMethods->xWrite(realOf(f), data, amount, offset);
+}
+
+int countingOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    auto *wrapper = reinterpret_cast<CountingFile *>(file);
+    wrapper->real = reinterpret_cast<sqlite3_file *>(wrapper + 1);
+    const int rc = realVfs->xOpen(realVfs, name, wrapper->real, flags, outFlags);
+    if (wrapper->real->pMethods == nullptr) {
+        file->pMethods = nullptr;
+        return rc;
+    }
+    static const bool methodsMade = [&] {
+        const sqlite3_io_methods *m = wrapper->real->pMethods;
+        countingMethods.iVersion = m->iVersion;
+        countingMethods.xClose = [](sqlite3_file *f) { return realOf(f)->pMethods->xClose(realOf(f)); };
+        countingMethods.xRead = [](sqlite3_file *f, void *d, int n, sqlite3_int64 o) {
+            return realOf(f)->pMethods->xRead(realOf(f), d, n, o);
+        };
+        countingMethods.xWrite = countingWrite;
+        countingMethods.xTruncate = [](sqlite3_file *f, sqlite3_int64 n) {
+            return realOf(f)->pMethods->xTruncate(realOf(f), n);
+        };
+        countingMethods.xSync = [](sqlite3_file *f, int flags) { return realOf(f)->pMethods->xSync(realOf(f), flags); };
+        countingMethods.xFileSize = [](sqlite3_file *f, sqlite3_int64 *n) {
+            return realOf(f)->pMethods->xFileSize(realOf(f), n);
+        };
+        countingMethods.xLock = [](sqlite3_file *f, int l) { return realOf(f)->pMethods->xLock(realOf(f), l); };
+        countingMethods.xUnlock = [](sqlite3_file *f, int l) { return realOf(f)->pMethods->xUnlock(realOf(f), l); };
+        countingMethods.xCheckReservedLock = [](sqlite3_file *f, int *r) {
+            return realOf(f)->pMethods->xCheckReservedLock(realOf(f), r);
+        };
+        countingMethods.xFileControl = [](sqlite3_file *f, int op, void *a) {
+            return realOf(f)->pMethods->xFileControl(realOf(f), op, a);
+        };
+        countingMethods.xSectorSize = [](sqlite3_file *f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); };
+        countingMethods.xDeviceCharacteristics = [](sqlite3_file *f) {
+            return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f));
+        };
+        countingMethods.xShmMap = [](sqlite3_file *f, int r, int sz, int e, void volatile **p) {
+            return realOf(f)->pMethods->xShmMap(realOf(f), r, sz, e, p);
+        };
+        countingMethods.xShmLock = [](sqlite3_file *f, int o, int n, int fl) {
+            return realOf(f)->pMethods->xShmLock(realOf(f), o, n, fl);
+        };
+        countingMethods.xShmBarrier = [](sqlite3_file *f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); };
+        countingMethods.xShmUnmap = [](sqlite3_file *f, int d) { return realOf(f)->pMethods->xShmUnmap(realOf(f), d); };
+        countingMethods.xFetch = [](sqlite3_file *f, sqlite3_int64 o, int n, void **p) {
+            return realOf(f)->pMethods->xFetch(realOf(f), o, n, p);
+        };
+        countingMethods.xUnfetch = [](sqlite3_file *f, sqlite3_int64 o, void *p) {
+            return realOf(f)->pMethods->xUnfetch(realOf(f), o, p);
+        };
+        return true;
+    }();
+    (void)methodsMade;
+    file->pMethods = &countingMethods;
+    return rc;
+}
+
+void installCountingVfs()
+{
+    realVfs = sqlite3_vfs_find(nullptr);
+    countingVfs = *realVfs;
+    countingVfs.zName = "velmora-counting";
+    countingVfs.szOsFile = static_cast<int>(sizeof(CountingFile)) + realVfs->szOsFile;
+    countingVfs.pNext = nullptr;
+    countingVfs.xOpen = countingOpen;
+    sqlite3_vfs_register(&countingVfs, 1);
+}
+
+// --child OP FOLDER MODE KILLAT FD: runs operation OP on FOLDER, killed just
+// before its statement or write KILLAT (MODE 1 or 2; 0 and 3: not by
+// itself); writes one byte to FD as the operation starts and its statement
+// and write counts as it ends.
+int child(int op, const QString &folder, int mode, long long kill, int fd)
+{
+    installCountingVfs();
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceEveryConnection));
     Console console(folder);
+    killBy = static_cast<KillBy>(mode);
     killAt = kill;
     armed = true;
     if (::write(fd, "A", 1) != 1)
         return 4;
     operations().at(static_cast<std::size_t>(op)).run(console);
     armed = false;
-    const QByteArray count = QByteArray::number(statementsRun);
-    if (::write(fd, count.constData(), static_cast<std::size_t>(count.size())) != count.size())
+    const QByteArray counts = QByteArray::number(statementsRun) + ' ' + QByteArray::number(writesDone);
+    if (::write(fd, counts.constData(), static_cast<std::size_t>(counts.size())) != counts.size())
         return 4;
     // Skip the teardown: the operation is over, and only the file counts.
     std::fflush(nullptr);
@@ -344,12 +438,13 @@ QString tornSlots(SqliteDb &db)
 struct Run {
     bool killed = false;
     long long statements = 0;
+    long long writes = 0;
     qint64 elapsedUs = 0;
 };
 
-// Starts the child on `folder`; `delayUs` >= 0 kills it that long after the
-// operation starts.
-Run runChild(const QString &self, int op, const QString &folder, long long killAtStatement, qint64 delayUs)
+// Starts the child on `folder`, to be killed by `mode` at `at` (statement or
+// write number, or microseconds after the operation starts).
+Run runChild(const QString &self, int op, const QString &folder, KillBy mode, long long at)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -358,9 +453,9 @@ Run runChild(const QString &self, int op, const QString &folder, long long killA
     if (pid == 0) {
         ::dup2(fds[1], 3);
         const QByteArray exe = self.toLocal8Bit(), f = folder.toLocal8Bit(), o = QByteArray::number(op),
-                         k = QByteArray::number(killAtStatement);
-        ::execl(exe.constData(), exe.constData(), "--child", o.constData(), f.constData(), k.constData(), "3",
-                static_cast<char *>(nullptr));
+                         m = QByteArray::number(static_cast<int>(mode)), k = QByteArray::number(at);
+        ::execl(exe.constData(), exe.constData(), "--child", o.constData(), f.constData(), m.constData(), k.constData(),
+                "3", static_cast<char *>(nullptr));
         std::_Exit(127);
     }
     ::close(fds[1]);
@@ -369,8 +464,8 @@ Run runChild(const QString &self, int op, const QString &folder, long long killA
     QElapsedTimer timer;
     if (::read(fds[0], &start, 1) == 1) {
         timer.start();
-        if (delayUs >= 0) {
-            ::usleep(static_cast<useconds_t>(delayUs));
+        if (mode == KillBy::Moment) {
+            ::usleep(static_cast<useconds_t>(at));
             ::kill(pid, SIGKILL);
         }
     }
@@ -387,7 +482,8 @@ Run runChild(const QString &self, int op, const QString &folder, long long killA
         std::fprintf(stderr, "child failed (status %d) in %s\n", status, qPrintable(folder));
         std::exit(2);
     }
-    run.statements = tail.toLongLong();
+    run.statements = tail.split(' ').value(0).toLongLong();
+    run.writes = tail.split(' ').value(1).toLongLong();
     return run;
 }
 
@@ -419,7 +515,7 @@ int parent(const QString &self, int total, unsigned seed)
     for (std::size_t i = 0; i < ops.size(); ++i) {
         const QString folder = work.path() + QStringLiteral("/ref%1/").arg(i);
         copyFolder(full, folder);
-        reference[i] = runChild(self, static_cast<int>(i), folder, 0, -1);
+        reference[i] = runChild(self, static_cast<int>(i), folder, KillBy::Nothing, 0);
         SqliteDb db;
         db.open(folder + "DB.MDB", DatabasePassword());
         after[i] = snapshot(db);
@@ -430,27 +526,26 @@ int parent(const QString &self, int total, unsigned seed)
     }
 
     std::mt19937 rng(seed);
-    int held = 0, killedByCount = 0, killedByTime = 0, finished = 0;
+    int held = 0, finished = 0;
+    int killed[4] = {};
     const QString folder = work.path() + "/run/";
     for (int n = 0; n < total; ++n) {
         const std::size_t op = static_cast<std::size_t>(n) % ops.size();
-        const bool byCount = rng() % 2 == 0;
-        long long killAtStatement = 0;
-        qint64 delayUs = -1;
-        if (byCount)
-            killAtStatement = 1 + static_cast<long long>(rng() % static_cast<unsigned>(reference[op].statements + 1));
-        else
-            delayUs = static_cast<qint64>(rng() % static_cast<unsigned>(reference[op].elapsedUs * 11 / 10 + 1));
+        // A third each: before a statement, before a write, at a moment.
+        const auto mode = static_cast<KillBy>(1 + rng() % 3);
+        const Run &ref = reference[op];
+        const long long range = mode == KillBy::Statement ? ref.statements + 1
+                                : mode == KillBy::Write   ? ref.writes + 1
+                                                          : ref.elapsedUs * 11 / 10;
+        const long long at = (mode == KillBy::Moment ? 0 : 1) + static_cast<long long>(rng() % static_cast<unsigned>(range + 1));
         copyFolder(full, folder);
         QFile::remove(folder + "DB.MDB-wal");
         QFile::remove(folder + "DB.MDB-shm");
-        const Run run = runChild(self, static_cast<int>(op), folder, killAtStatement, delayUs);
+        const Run run = runChild(self, static_cast<int>(op), folder, mode, at);
         if (!run.killed)
             ++finished;
-        else if (byCount)
-            ++killedByCount;
         else
-            ++killedByTime;
+            ++killed[static_cast<int>(mode)];
 
         QString fault;
         try {
@@ -483,17 +578,18 @@ int parent(const QString &self, int total, unsigned seed)
         }
         const QString keep = work.path() + QStringLiteral("/../velmora-killpoint-%1").arg(n);
         QDir().rename(folder, keep);
-        std::printf("NOT HELD: %s, %s: %s (database kept in %s)\n", ops[op].name,
-                    byCount ? qPrintable(QStringLiteral("killed before statement %1").arg(killAtStatement))
-                            : qPrintable(QStringLiteral("killed %1 us after the start").arg(delayUs)),
-                    qPrintable(fault), qPrintable(QDir::cleanPath(keep)));
+        const QString how = mode == KillBy::Statement ? QStringLiteral("killed before statement %1").arg(at)
+                            : mode == KillBy::Write   ? QStringLiteral("killed before write %1").arg(at)
+                                                      : QStringLiteral("killed %1 us after the start").arg(at);
+        std::printf("NOT HELD: %s, %s: %s (database kept in %s)\n", ops[op].name, qPrintable(how), qPrintable(fault),
+                    qPrintable(QDir::cleanPath(keep)));
     }
-    std::printf("operations: %zu (", ops.size());
+    std::printf("operations: %zu (statements/writes: ", ops.size());
     for (std::size_t i = 0; i < ops.size(); ++i)
-        std::printf("%s%s %lld statements", i ? ", " : "", ops[i].name, reference[i].statements);
+        std::printf("%s%s %lld/%lld", i ? ", " : "", ops[i].name, reference[i].statements, reference[i].writes);
     std::printf(")\n");
-    std::printf("kill points: %d, killed after a statement count %d, at a moment %d, ran to the end %d\n", total,
-                killedByCount, killedByTime, finished);
+    std::printf("kill points: %d; killed before a statement %d, before a write %d, at a moment %d; ran to the end %d\n",
+                total, killed[1], killed[2], killed[3], finished);
     std::printf("held: %d of %d\n", held, total);
     return held == total ? 0 : 1;
 }
@@ -507,7 +603,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.value(1) == QLatin1String("--child"))
-        return child(args.value(2).toInt(), args.value(3), args.value(4).toLongLong(), args.value(5).toInt());
+        return child(args.value(2).toInt(), args.value(3), args.value(4).toInt(), args.value(5).toLongLong(),
+                     args.value(6).toInt());
     int total = 1000;
     unsigned seed = std::random_device{}();
     for (int i = 1; i < args.size(); ++i) {
