@@ -1,11 +1,12 @@
-// velmora-killpoints [N] [--seed S]: runs each multi-row operation of the
+// velmora-killpoints [N] [--seed S] [--only NAME]: runs each multi-row operation of the
 // console in a child process on a copy of a full database, kills the child
 // with SIGKILL after a random number of SQL statements or at a random moment,
 // reopens the database and checks that it held: integrity_check is "ok",
 // no slot is torn, and the operation is entirely done or entirely undone (an
 // operation log row only once it is done). Prints how many of N held; exits 1
 // when any did not. The child runs the windows' own code (offscreen) or the
-// logic functions the windows call.
+// logic functions the windows call. --only runs the operations whose name
+// contains NAME.
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/pause.h"
@@ -43,6 +44,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,14 +141,14 @@ const std::vector<Operation> &operations()
          }},
         {"weekday delete",
          [](Console &c) {
-             c.select(1, QStringLiteral("段1-5"));
+             c.select(5, QStringLiteral("段1-5"));  // a Friday slot
              c.del->rb->setChecked(true);
              c.dialogs.answers = {Answer::Ok};
              c.del->SpeedButton1Click();
          }},
         {"full delete",
          [](Console &c) {
-             c.select(1, QStringLiteral("段1-6"));
+             c.select(1, QStringLiteral("段1-6"));  // a Monday slot
              c.del->rbAll->setChecked(true);
              c.dialogs.answers = {Answer::Ok};
              c.del->SpeedButton1Click();
@@ -494,7 +496,7 @@ bool copyFolder(const QString &from, const QString &to)
     return QFile::copy(from + "DB.MDB", to + "DB.MDB");
 }
 
-int parent(const QString &self, int total, unsigned seed)
+int parent(const QString &self, int total, unsigned seed, const QString &only)
 {
     QTemporaryDir work;
     const QString full = work.path() + "/full/";
@@ -530,7 +532,9 @@ int parent(const QString &self, int total, unsigned seed)
     int killed[4] = {};
     const QString folder = work.path() + "/run/";
     for (int n = 0; n < total; ++n) {
-        const std::size_t op = static_cast<std::size_t>(n) % ops.size();
+        std::size_t op = static_cast<std::size_t>(n) % ops.size();
+        while (!only.isEmpty() && !QString::fromUtf8(ops[op].name).contains(only))
+            op = (op + 1) % ops.size();
         // A third each: before a statement, before a write, at a moment.
         const auto mode = static_cast<KillBy>(1 + rng() % 3);
         const Run &ref = reference[op];
@@ -600,6 +604,12 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt wants a private runtime folder; headless runs often have none.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray runtime = "/tmp/velmora-killpoints-" + QByteArray::number(getuid());
+        ::mkdir(runtime.constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    }
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.value(1) == QLatin1String("--child"))
@@ -607,12 +617,15 @@ int main(int argc, char *argv[])
                      args.value(6).toInt());
     int total = 1000;
     unsigned seed = std::random_device{}();
+    QString only;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--seed"))
             seed = args.value(++i).toUInt();
+        else if (args[i] == QLatin1String("--only"))
+            only = args.value(++i);
         else
             total = args[i].toInt();
     }
     std::printf("seed %u\n", seed);
-    return parent(QCoreApplication::applicationFilePath(), total, seed);
+    return parent(QCoreApplication::applicationFilePath(), total, seed, only);
 }
