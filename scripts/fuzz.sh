@@ -5,6 +5,7 @@
 # and for a crash the reproducer file and the command that replays it.
 # --run-only: do not build; exit 77 (skipped) when the targets are missing
 # (the ctest smoke run uses this). --build-only: build, run nothing.
+# FUZZ_FLAGS adds libFuzzer options (e.g. FUZZ_FLAGS=-max_len=4096).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -43,7 +44,7 @@ for t in "${targets[@]}"; do
   log="$work/$name.log"
   start=$(date +%s.%N)
   "$build/bin/$t" -runs="$inputs" -artifact_prefix="$build/crashes/$t-" -print_final_stats=1 \
-    "$work/$name" >"$log" 2>&1
+    ${FUZZ_FLAGS:-} "$work/$name" >"$log" 2>&1
   rc=$?
   end=$(date +%s.%N)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
