@@ -16,11 +16,15 @@ if [ "${1:-}" != "--run-only" ]; then
 fi
 export QT_QPA_PLATFORM=offscreen VELMORA_AUDIO_OUTPUT=null
 export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=0 second_deadlock_stack=1 exitcode=0"
+# The pacing test measures real 500 ms gaps between commands as the
+# simulator receives them; ThreadSanitizer's slowdown makes that a test of
+# the machine's load, and the regular suite runs it.
+filter=-EndToEnd.TheSimulatorFlagsCommandsSentFasterThanTheHostsPace
 total=0
 failed=0
 for p in "${programs[@]}"; do
   log=$build/tsan-$p.log
-  "$build/bin/$p" >"$log" 2>&1
+  "$build/bin/$p" --gtest_filter="$filter" >"$log" 2>&1
   rc=$?
   n=$(grep -c '^WARNING: ThreadSanitizer:' "$log")
   total=$((total + n))
