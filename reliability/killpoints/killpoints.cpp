@@ -7,7 +7,6 @@
 // when any did not. The child runs the windows' own code (offscreen) or the
 // logic functions the windows call. --only runs the operations whose name
 // contains NAME.
-#include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/pause.h"
 #include "common/settings.h"
@@ -27,7 +26,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
