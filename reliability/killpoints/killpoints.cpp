@@ -82,6 +82,9 @@ struct Console {
         LogIn(QStringLiteral("管理员"), QStringLiteral("管理员"));
         ShownExeID = QStringLiteral("01");
         main = std::make_unique<TfrmMain>();
+        // The editor and the deletion window of this version still find the
+        // main window through these pointers; once they take it as their
+        // week view, these three lines go.
         frmMain = main.get();
         editor = std::make_unique<TfrmNewExe>(main.get());
         frmNewExe = editor.get();
