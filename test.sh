@@ -8,6 +8,8 @@ cd "$(dirname "$0")"
 build=build-test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=ON >/dev/null
 cmake --build "$build"
+# The fuzz targets (clang), for the short fuzz run among the tests.
+./scripts/fuzz.sh --build-only
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 cd "$build"
 set +e

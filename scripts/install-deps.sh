@@ -15,6 +15,7 @@ packages=(
   librsvg2-bin
   lintian
   googletest libgtest-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   fonts-noto-cjk
   qt6-translations-l10n
   xvfb xauth
