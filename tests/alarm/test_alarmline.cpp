@@ -269,7 +269,7 @@ TEST_F(AlarmLine, AnAlarmDuringAFiveSecondWaitIsHandledAtOnce)
 // with the same gaps as without it.
 TEST_F(AlarmLine, AnAlarmDuringADownloadsWaitLeavesTheBytesAndGapsAlone)
 {
-    SlotSpec slot;
+    SlotPlan slot;
     slot.zones = {"001", "002"};
     slot.sources = {{"01", "003"}};
     slot.routing = {"01"};

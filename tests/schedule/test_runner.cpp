@@ -120,12 +120,12 @@ protected:
 
 TEST_F(Runner, ASlotStartsAt46AndStopsAt01ThenTheHostGetsItsTime)
 {
-    SlotSpec spec;
-    spec.zones = {"001", "003"};
-    spec.powers = {"002"};
-    spec.routing = {"03", "00", "00", "00", "07"};
-    spec.playlist = {"/music/a.mp3", "/music/b.mp3"};
-    const int id = addSlot(spec);
+    SlotPlan plan;
+    plan.zones = {"001", "003"};
+    plan.powers = {"002"};
+    plan.routing = {"03", "00", "00", "00", "07"};
+    plan.playlist = {"/music/a.mp3", "/music/b.mp3"};
+    const int id = addSlot(plan);
     // Zone 003 is being called; zone 100 was opened by hand.
     db_.dm().ExecADO1("UPDATE 分区设置 SET 状态 = '2' WHERE ID = '003'");
     db_.dm().ExecADO1("UPDATE 分区设置 SET 状态 = '1' WHERE ID = '100'");
@@ -174,11 +174,11 @@ TEST_F(Runner, ASlotStartsAt46AndStopsAt01ThenTheHostGetsItsTime)
 
 TEST_F(Runner, LoopFlagAndAnEmptyPlaylist)
 {
-    SlotSpec looped;
+    SlotPlan looped;
     looped.loop = "是";
     looped.playlist = {"/music/x.mp3"};
     const int a = addSlot(looped);
-    SlotSpec silent;
+    SlotPlan silent;
     silent.name = "无曲";
     silent.start = "09:00";
     silent.end = "09:10";
@@ -204,10 +204,10 @@ TEST_F(Runner, LoopFlagAndAnEmptyPlaylist)
 
 TEST_F(Runner, AFailingStepShowsTheErrorAndTheNextStepsStillRun)
 {
-    SlotSpec spec;
-    spec.zones = {"009"};
-    spec.playlist = {"/music/a.mp3"};
-    mark({addSlot(spec)});
+    SlotPlan plan;
+    plan.zones = {"009"};
+    plan.playlist = {"/music/a.mp3"};
+    mark({addSlot(plan)});
     views_.failPlay = true;
     tick(monday(8, 20, 47));
     settle();
@@ -218,8 +218,8 @@ TEST_F(Runner, AFailingStepShowsTheErrorAndTheNextStepsStillRun)
 
 TEST_F(Runner, ClosingCarriesOutTheWorkersPendingStepsItself)
 {
-    SlotSpec spec;
-    mark({addSlot(spec)});
+    SlotPlan plan;
+    mark({addSlot(plan)});
     db_.dm().ExecADO1("UPDATE 分区设置 SET 状态 = '1'");
     // The stop worker is made; the event loop never runs before the close.
     tick(monday(8, 40, 1));
@@ -265,8 +265,8 @@ TEST_F(Runner, ClosingWaits1500MsForAWorkerThatIsStillBusy)
 {
     HeldPauser held;
     setPauser(&held);
-    SlotSpec spec;
-    mark({addSlot(spec)});
+    SlotPlan plan;
+    mark({addSlot(plan)});
     tick(monday(8, 40, 1));
     // The close carries out the steps; the worker then sits in its pause.
     QElapsedTimer t;

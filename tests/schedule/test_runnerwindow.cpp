@@ -80,10 +80,10 @@ const QDate tuesday = monday.addDays(1);
 
 TEST_F(RunnerWindow, TheTickShowsTheClockAndPlaysTheSlotThroughThePlayer)
 {
-    SlotSpec spec;
-    spec.zones = {"001"};
-    spec.playlist = {"/music/a.mp3", "/music/b.mp3"};
-    const int id = addSlot(spec);
+    SlotPlan plan;
+    plan.zones = {"001"};
+    plan.playlist = {"/music/a.mp3", "/music/b.mp3"};
+    const int id = addSlot(plan);
     TfrmMain &frm = start(QDateTime(monday, QTime(8, 20, 0)));
     EXPECT_EQ(slotMark(id), "1");
 
@@ -103,10 +103,10 @@ TEST_F(RunnerWindow, TheTickShowsTheClockAndPlaysTheSlotThroughThePlayer)
 
 TEST_F(RunnerWindow, StoppingTheProgramDuringASlotLeavesMusicAndMarksAlone)
 {
-    SlotSpec spec;
-    spec.zones = {"001"};
-    spec.playlist = {"/music/a.mp3"};
-    addSlot(spec);
+    SlotPlan plan;
+    plan.zones = {"001"};
+    plan.playlist = {"/music/a.mp3"};
+    addSlot(plan);
     TfrmMain &frm = start(QDateTime(monday, QTime(8, 20, 0)));
     tickAt(QDateTime(monday, QTime(8, 20, 46)));
     LogIn("管理员", "管理员");
@@ -123,9 +123,9 @@ TEST_F(RunnerWindow, StoppingTheProgramDuringASlotLeavesMusicAndMarksAlone)
 
 TEST_F(RunnerWindow, ANewDayRenewsTheMarksAtOneSecondPastMidnightOrTheFirstTickAfter)
 {
-    SlotSpec mon;
+    SlotPlan mon;
     const int a = addSlot(mon);
-    SlotSpec tue;
+    SlotPlan tue;
     tue.name = "周二";
     tue.weekdays = {"星期二"};
     const int b = addSlot(tue);
@@ -194,11 +194,11 @@ public:
 
 TEST_F(RunnerWindow, WhileAShutdownBoxIsOpenTheRunnerGoesOnWithoutASecondBox)
 {
-    SlotSpec spec;
-    spec.start = "17:59";
-    spec.end = "18:30";
-    spec.zones = {"004"};
-    addSlot(spec);
+    SlotPlan plan;
+    plan.start = "17:59";
+    plan.end = "18:30";
+    plan.zones = {"004"};
+    addSlot(plan);
     db_.dm().ExecADO1("INSERT INTO 运行设置定时关机 (关机时间) VALUES ('17:59:49')");
     TickingDialogs dialogs;
     TfrmMain &frm = start(QDateTime(monday, QTime(17, 59, 40)));

@@ -50,7 +50,7 @@ protected:
         resetConsoleState();
     }
 
-    SlotSpec example()
+    SlotPlan example()
     {
         return {.weekdays = {"星期一", "星期二", "星期三", "星期四", "星期五"},
                 .zones = {"001", "002"},
@@ -79,7 +79,7 @@ TEST_F(Sync, FrameCases)
 {
     struct Case {
         const char *what;
-        SlotSpec slot;
+        SlotPlan slot;
         QByteArray frame;
     };
     const std::vector<Case> cases = {
@@ -207,7 +207,7 @@ TEST_F(Sync, AMalformedSlotStopsTheSyncBeforeAnythingIsSent)
     // only that one would leave the host with part of the program.
     RunningExeID = "01";
     addSlot(example());
-    SlotSpec bad = example();
+    SlotPlan bad = example();
     bad.name = "坏段";
     bad.start = "09:00";
     bad.sources = {{"03", "12"}};

@@ -5,7 +5,7 @@
 
 namespace velmora::test {
 
-int addSlot(const SlotSpec &s)
+int addSlot(const SlotPlan &s)
 {
     SlotDraft slot;
     slot.program = s.program;

@@ -9,7 +9,7 @@
 namespace velmora::test {
 
 // A time slot as the editor stores it, for fixtures.
-struct SlotSpec {
+struct SlotPlan {
     QString program = "01";
     QString name = "早操";
     QString start = "08:20";
@@ -26,6 +26,6 @@ struct SlotSpec {
 };
 
 // Writes the slot through the slot store on dm1 and returns its ID.
-int addSlot(const SlotSpec &slot);
+int addSlot(const SlotPlan &slot);
 
 } // namespace velmora::test
