@@ -30,12 +30,17 @@ std::atomic<Pauser *> current{&sleeping};
 std::atomic<MainThreadWait *> mainWait{nullptr};
 } // namespace
 
-void Pause(int ms)
+void refuseWaitInTransaction()
 {
     // The data module has one connection: an alarm handled during this wait
     // would write inside the open transaction and be rolled back with it.
     if (onMainThread() && dm1 && dm1->inTransaction())
         throw std::logic_error("A wait was started inside a database transaction");
+}
+
+void Pause(int ms)
+{
+    refuseWaitInTransaction();
     current.load()->pause(ms);
 }
 

@@ -21,6 +21,9 @@ public:
 };
 
 void Pause(int ms);
+// Throws std::logic_error when the main thread has a database transaction
+// open: whatever is about to wait must not.
+void refuseWaitInTransaction();
 // Replaces the pauser; nullptr restores real sleeping. Not owned.
 void setPauser(Pauser *pauser);
 
@@ -31,6 +34,9 @@ class MainThreadWait {
 public:
     virtual ~MainThreadWait() = default;
     virtual void waitUntil(std::chrono::steady_clock::time_point deadline) = 0;
+    // One pass of the same without blocking, for the main thread's other
+    // waits (its turn on the line while a worker holds it).
+    virtual void serveOnce() {}
 };
 // nullptr: the main thread sleeps like any other. Not owned.
 void setMainThreadWait(MainThreadWait *wait);

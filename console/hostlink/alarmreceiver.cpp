@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/state.h"
+#include "common/waitpainter.h"
 #include "control/frmplaymusicnow.h"
 #include "data/dm.h"
 #include "frmalarmshow.h"
@@ -18,6 +19,7 @@ AlarmReceiver::AlarmReceiver(TMSComm &port, QObject *parent)
     : QObject(parent), window_(std::make_unique<Tfrmalarmshow>()),
       path_(std::make_unique<ReceivePath>(port, [this](const QByteArray &frame) { handleFrame(frame); }))
 {
+    path_->setPainter(paintDuringWait);
     setMainThreadWait(path_.get());
 }
 

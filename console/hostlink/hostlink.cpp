@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/dialogs.h"
+#include "common/mainthread.h"
 #include "common/pause.h"
 #include "data/dm.h"
 #include "mscomm.h"
@@ -40,7 +41,19 @@ public:
             return;
         }
         const unsigned long long ticket = next_++;
-        freed_.wait(lock, [&] { return serving_ == ticket; });
+        const auto myTurn = [&] { return serving_ == ticket; };
+        MainThreadWait *wait = onMainThread() ? mainThreadWait() : nullptr;
+        if (wait) {
+            // The main thread may queue here behind a worker's command and
+            // pause; it keeps serving fire alarms and repainting meanwhile.
+            while (!freed_.wait_for(lock, std::chrono::milliseconds(2), myTurn)) {
+                lock.unlock();
+                wait->serveOnce();
+                lock.lock();
+            }
+        } else {
+            freed_.wait(lock, myTurn);
+        }
         holder_ = me;
         depth_ = 1;
     }
@@ -94,6 +107,8 @@ void SendText(const QString &text)
             throw SerialError("A command for the host holds a control character: "
                               + text.toLatin1().toPercentEncoding("", "").toStdString());
     }
+    // Refused before the bytes go out rather than at the pause after them.
+    refuseWaitInTransaction();
     const LineTurn turn;
     {
         std::lock_guard lock(sendMutex);

@@ -28,7 +28,11 @@ timespec toTimespec(std::chrono::steady_clock::duration d)
 
 // Paints what asked to be painted (the progress bar, the alarm window) and
 // nothing else: only the posted update requests are delivered.
-void repaintPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
+std::chrono::steady_clock::time_point repaintPending()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    return std::chrono::steady_clock::time_point::max();
+}
 } // namespace
 
 QByteArray ByteGatherer::add(const QByteArray &bytes, Clock::time_point now)
@@ -71,7 +75,8 @@ QList<QByteArray> splitFrames(const QByteArray &block)
 }
 
 ReceivePath::ReceivePath(TMSComm &port, FrameHandler handler, QObject *parent)
-    : QObject(parent), port_(port), handler_(std::move(handler)), quietTimer_(new QTimer(this))
+    : QObject(parent), port_(port), handler_(std::move(handler)), quietTimer_(new QTimer(this)),
+      paint_(repaintPending)
 {
     quietTimer_->setSingleShot(true);
     quietTimer_->setTimerType(Qt::PreciseTimer);
@@ -113,6 +118,11 @@ void ReceivePath::handleBlock(const QByteArray &block)
         handler_(frame);
 }
 
+void ReceivePath::setPainter(Painter painter)
+{
+    paint_ = painter ? std::move(painter) : Painter(repaintPending);
+}
+
 void ReceivePath::waitUntil(std::chrono::steady_clock::time_point deadline)
 {
     using Clock = std::chrono::steady_clock;
@@ -128,35 +138,52 @@ void ReceivePath::waitUntil(std::chrono::steady_clock::time_point deadline)
         ~Reset() { flag = false; }
     } reset{waiting_};
 
-    // Only the main thread opens and closes the port, and it is here: the
-    // descriptor stays the same for the whole wait. Taken once, so a worker
-    // writing a long command never holds the line's lock against us.
-    const int lineFd = port_.fd();
-    bool watchLine = lineFd >= 0;
+    // Taken once, so a worker writing a long command never holds the line's
+    // lock against us; the descriptor stays the same for the whole wait.
+    int lineFd = port_.fd();
     for (;;) {
-        repaintPending();
+        Clock::time_point until = std::min(deadline, paint_());
         Clock::time_point now = Clock::now();
         if (gatherer_.pending() && now >= gatherer_.quietDeadline())
             flushQuiet();
         now = Clock::now();
         if (now >= deadline)
             break;
-        Clock::time_point until = deadline;
         if (gatherer_.pending())
             until = std::min(until, gatherer_.quietDeadline());
-        const int fd = watchLine ? lineFd : -1;
-        pollfd p{fd, POLLIN, 0};
-        const timespec timeout = toTimespec(until - now);
-        const int ready = ::ppoll(fd >= 0 ? &p : nullptr, fd >= 0 ? 1 : 0, &timeout, nullptr);
-        if (ready <= 0)
-            continue; // timeout or a signal: look at the clock again
         // A line that hung up stays readable: read once (the port notes the
-        // hang-up), then stop watching it for the rest of this wait.
-        if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
-            watchLine = false;
-        if (p.revents & (POLLIN | POLLHUP | POLLERR))
-            port_.receiveWaiting();
+        // hang-up), then left alone for the rest of this wait.
+        if (!readLine(lineFd, until))
+            lineFd = -1;
     }
+}
+
+void ReceivePath::serveOnce()
+{
+    if (waiting_)
+        return;
+    waiting_ = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{waiting_};
+    paint_();
+    readLine(port_.fd(), std::chrono::steady_clock::now());
+    if (gatherer_.pending() && std::chrono::steady_clock::now() >= gatherer_.quietDeadline())
+        flushQuiet();
+}
+
+bool ReceivePath::readLine(int fd, std::chrono::steady_clock::time_point until)
+{
+    const bool watch = fd >= 0;
+    pollfd p{fd, POLLIN, 0};
+    const timespec timeout = toTimespec(until - std::chrono::steady_clock::now());
+    const int ready = ::ppoll(watch ? &p : nullptr, watch ? 1 : 0, &timeout, nullptr);
+    if (ready <= 0)
+        return true; // timeout or a signal: the caller looks at the clock again
+    if (p.revents & (POLLIN | POLLHUP | POLLERR))
+        port_.receiveWaiting();
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
 } // namespace velmora

@@ -64,15 +64,25 @@ public:
     void gather(const QByteArray &bytes, ByteGatherer::Clock::time_point now);
 
     void waitUntil(std::chrono::steady_clock::time_point deadline) override;
+    void serveOnce() override;
+
+    // What a wait does to keep the screen current; it returns when it wants
+    // to be called again. By default the posted update requests are painted.
+    using Painter = std::function<std::chrono::steady_clock::time_point()>;
+    void setPainter(Painter painter);
 
 private:
     void flushQuiet();
+    // Reads the line's waiting bytes, waiting for some until `until`; false
+    // once the line has hung up.
+    bool readLine(int fd, std::chrono::steady_clock::time_point until);
     void handleBlock(const QByteArray &block);
 
     TMSComm &port_;
     FrameHandler handler_;
     ByteGatherer gatherer_;
     QTimer *quietTimer_;
+    Painter paint_;
     bool waiting_ = false;
 };
 

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QDialog>
 #include <QFontInfo>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -310,4 +311,71 @@ TEST_F(AlarmLine, AnAlarmDuringADownloadsWaitLeavesTheBytesAndGapsAlone)
     EXPECT_LT(msBetween(writtenAt.load(), handledAt), 1000);
     EXPECT_GT(msBetween(handledAt, end), 3000);
     EXPECT_EQ(logRows(), QStringList{"005"});
+}
+
+// The main thread queued for the line behind another thread's command and
+// pause still serves an alarm at once; its own command goes out after that
+// pause as before.
+TEST_F(AlarmLine, AnAlarmWhileTheMainThreadQueuesForTheLineIsHandledAtOnce)
+{
+    setPauser(nullptr);
+    std::thread worker([] { AllPowerOn(); });
+    ASSERT_EQ(line_.read(3000, 1), QByteArray("E\r"));
+    const auto workerSent = SteadyClock::now();
+
+    std::vector<PtyLine::Chunk> chunks;
+    std::atomic<SteadyClock::time_point> writtenAt{};
+    std::thread host([&] {
+        std::this_thread::sleep_for(100ms);
+        writtenAt = SteadyClock::now();
+        line_.write("X005\r");
+        chunks = line_.readChunks(3000, 1);
+    });
+    AllZonesOn();
+    host.join();
+    worker.join();
+
+    ASSERT_EQ(captions, QStringList{"005区(分区005)发生火警"});
+    EXPECT_LT(msBetween(writtenAt.load(), handledAt), 250);
+    ASSERT_FALSE(chunks.empty());
+    EXPECT_EQ(chunks.front().bytes, QByteArray("Q\r"));
+    EXPECT_LT(handledAt, chunks.front().at);
+    EXPECT_GE(msBetween(workerSent, chunks.front().at), 500 - 20);
+    EXPECT_EQ(logRows(), QStringList{"005"});
+}
+
+// The window system's expose events wait for the event loop, which a wait
+// does not run: a window shown during a wait is painted all the same, and
+// every window is drawn again within a second (what a closed window
+// uncovered does not keep its old picture).
+TEST_F(AlarmLine, AWaitPaintsTheAlarmWindowItShowsAndRedrawsTheOthers)
+{
+    struct PaintLog : QObject {
+        std::vector<SteadyClock::time_point> at;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                at.push_back(SteadyClock::now());
+            return false;
+        }
+    } alarmPaints, otherPaints;
+    // A list: its viewport is left out of its window's own repaint.
+    QTableWidget other(3, 3);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    other.viewport()->installEventFilter(&otherPaints);
+    receiver.window().installEventFilter(&alarmPaints);
+
+    setPauser(nullptr);
+    std::thread host([&] {
+        std::this_thread::sleep_for(200ms);
+        line_.write("X005\r");
+    });
+    Pause(1500);
+    host.join();
+
+    ASSERT_EQ(captions, QStringList{"005区(分区005)发生火警"});
+    ASSERT_FALSE(alarmPaints.at.empty());
+    EXPECT_LT(msBetween(handledAt, alarmPaints.at.front()), 200);
+    EXPECT_FALSE(otherPaints.at.empty());
 }
