@@ -94,6 +94,7 @@ public slots:
     void FormClose();
     void timerEXETimer();
     void MSComm1Comm();
+    void MSComm1Reopened();
     void lv1Click();
 
     void N25Click();
