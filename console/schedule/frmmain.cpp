@@ -466,6 +466,19 @@ void TfrmMain::MSComm1Comm() { alarms->received(); }
 
 void TfrmMain::MSComm1Reopened()
 {
+    // A box of an operation runs the event loop before that operation has
+    // settled what runs (a stop says so before it clears the program): wait
+    // for the operator to finish.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        if (!resendWaiting_) {
+            resendWaiting_ = true;
+            QTimer::singleShot(500, this, [this] {
+                resendWaiting_ = false;
+                MSComm1Reopened();
+            });
+        }
+        return;
+    }
     // The host may have restarted while the line was away: it gets what it
     // gets at start, in that order.
     guarded([] {

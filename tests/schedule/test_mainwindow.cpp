@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -280,6 +282,38 @@ TEST_F(MainWindow, AfterTheLineComesBackTheHostGetsTheTimeAndTheRunningProgramAg
         EXPECT_EQ(changes, 2);
         frm_.reset();
     }
+}
+
+TEST_F(MainWindow, WhenTheLineComesBackDuringABoxTheHostGetsItsCommandsAfterTheBoxCloses)
+{
+    auto host = std::make_unique<PtyLine>();
+    EnvGuard com1("VELMORA_COM1", host->slavePath().toLocal8Bit());
+    TfrmMain &frm = start();
+    host->readAll();
+    host.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frm.MSComm1.PortOpen(); }, 5000));
+    host = std::make_unique<PtyLine>();
+    EnvGuard again("VELMORA_COM1", host->slavePath().toLocal8Bit());
+    pauses_.clear();
+
+    // A box of some operation is open while the port opens again: what runs
+    // may be about to change, so nothing goes out yet.
+    QDialog box(&frm);
+    bool reopened = false;
+    QByteArray whileOpen;
+    QTimer::singleShot(0, &box, [&] {
+        reopened = QTest::qWaitFor([&] { return frm.MSComm1.PortOpen(); }, 8000);
+        QTest::qWait(1500);
+        whileOpen = host->readAll();
+        box.reject();
+    });
+    box.exec();
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(whileOpen, QByteArray());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pauses_.waits().empty(); }, 3000));
+    EXPECT_EQ(host->read(2000, 1), QByteArray("T2403041000001\r"));
+    QTest::qWait(700);
+    EXPECT_EQ(host->readAll(), QByteArray());
 }
 
 TEST_F(MainWindow, RunningAProgramOnABrokenLineLeavesOneConsistentState)
