@@ -6,6 +6,7 @@
 
 #include "common/dialogs.h"
 #include "common/resourcelist.h"
+#include "common/typedbox.h"
 #include "data/dm.h"
 #include "data/ids.h"
 #include "hostlink/hostlink.h"
@@ -50,9 +51,7 @@ TfrmcallNow::TfrmcallNow(OutputBoxes &outputs, QWidget *parent) : QDialog(parent
     Label3 = new QLabel(QStringLiteral("节目编号"), this);
     cmbcontent = new QComboBox(this);
     cmbcontent->setObjectName(QStringLiteral("cmbcontent"));
-    cmbcontent->setEditable(true);
-    cmbcontent->setCompleter(nullptr);
-    cmbcontent->setInsertPolicy(QComboBox::NoInsert);
+    makeTypedBox(cmbcontent);
     cmbcontent->lineEdit()->setMaxLength(16);
     cmbcontent->addItem(kStopItem);
     for (int i = 1; i <= 16; ++i)

@@ -5,6 +5,7 @@
 
 #include "common/dialogs.h"
 #include "common/progress.h"
+#include "common/typedbox.h"
 #include "data/ids.h"
 #include "hostlink/hostlink.h"
 
@@ -43,14 +44,10 @@ QComboBox *makeInputBox(QWidget *parent, int output)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(QStringLiteral("cmbinput") + Id2(output));
-    box->setEditable(true);
+    makeTypedBox(box);
     for (int i = 0; i < kInputs; ++i)
         box->addItem(Id2(i));
     box->setCurrentIndex(0);
-    // Typed text is what the operator means: no completion into another
-    // number, and Enter adds nothing to the list.
-    box->setCompleter(nullptr);
-    box->setInsertPolicy(QComboBox::NoInsert);
     box->lineEdit()->setMaxLength(2);
     box->lineEdit()->setAlignment(Qt::AlignRight);
     box->setFixedWidth(56);

@@ -227,7 +227,9 @@ void TMSComm::reopen()
         open();
     } catch (const SerialError &) {
         // Silently: the status bar already says that no port is open.
+        return;
     }
+    emit reopened();
 }
 
 void TMSComm::breakLine()

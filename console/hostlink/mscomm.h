@@ -68,6 +68,9 @@ signals:
     // On the main thread, whenever the port opens or closes (also by a
     // hang-up, a failed write or a silent reopening).
     void portOpenChanged(bool open);
+    // On the main thread, after the silent retry opened the port again
+    // (never after setPortOpen): the host may have restarted meanwhile.
+    void reopened();
 
 private:
     friend void SendText(const QString &text);

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScopedValueRollback>
 #include <QStatusBar>
@@ -98,6 +99,22 @@ QTableWidget *makeWeekList(QWidget *parent, const char *name, QMenu *popup)
     return list;
 }
 
+// The standard icons come in different sizes (some in 16 pixels only): each
+// is drawn to fill the same square, so icons and captions line up.
+QIcon squareIcon(const QIcon &icon, QSize size)
+{
+    const QSize actual = icon.actualSize(size);
+    QPixmap square(size);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize fit = actual.scaled(size, Qt::KeepAspectRatio);
+    const QRect target(QPoint((size.width() - fit.width()) / 2, (size.height() - fit.height()) / 2), fit);
+    painter.drawPixmap(target, icon.pixmap(actual));
+    painter.end();
+    return QIcon(square);
+}
+
 QToolButton *makeButton(QWidget *parent, const char *name, const QString &caption, QStyle::StandardPixmap icon,
                         bool big)
 {
@@ -109,6 +126,7 @@ QToolButton *makeButton(QWidget *parent, const char *name, const QString &captio
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setFixedSize(65, 58);
         b->setIconSize(QSize(28, 28));
+        b->setIcon(squareIcon(b->icon(), b->iconSize()));
     } else {
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
@@ -171,6 +189,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     statusBar()->addWidget(portClosed);
     portClosed->setVisible(!MSComm1.PortOpen());
     connect(&MSComm1, &TMSComm::portOpenChanged, portClosed, [portClosed](bool open) { portClosed->setVisible(!open); });
+    // From the event loop, never inside the retry itself.
+    connect(&MSComm1, &TMSComm::reopened, this, &TfrmMain::MSComm1Reopened, Qt::QueuedConnection);
 
     timerEXE = new QTimer(this);
     timerEXE->setObjectName(QStringLiteral("timerEXE"));
@@ -443,6 +463,30 @@ void TfrmMain::FormClose() { runner->FormClose(); }
 void TfrmMain::CreateAbout() { help->CreateAbout(); }
 
 void TfrmMain::MSComm1Comm() { alarms->received(); }
+
+void TfrmMain::MSComm1Reopened()
+{
+    // A box of an operation runs the event loop before that operation has
+    // settled what runs (a stop says so before it clears the program): wait
+    // for the operator to finish.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        if (!resendWaiting_) {
+            resendWaiting_ = true;
+            QTimer::singleShot(500, this, [this] {
+                resendWaiting_ = false;
+                MSComm1Reopened();
+            });
+        }
+        return;
+    }
+    // The host may have restarted while the line was away: it gets what it
+    // gets at start, in that order.
+    guarded([] {
+        SyncTime();
+        if (!RunningExeID.isEmpty())
+            RunHostProgram(RunningExeID);
+    });
+}
 
 void TfrmMain::FormShow()
 {

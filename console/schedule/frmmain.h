@@ -94,6 +94,7 @@ public slots:
     void FormClose();
     void timerEXETimer();
     void MSComm1Comm();
+    void MSComm1Reopened();
     void lv1Click();
 
     void N25Click();
@@ -147,6 +148,8 @@ private:
     bool shown_ = false;
     // A tick is running (later ticks run inside its boxes).
     bool ticking_ = false;
+    // The sends after a reopening wait for an open box to close.
+    bool resendWaiting_ = false;
 };
 
 // The console's main window, created first at start. Windows do not call it

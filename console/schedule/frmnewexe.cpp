@@ -5,6 +5,7 @@
 #include "common/progress.h"
 #include "common/resourcelist.h"
 #include "common/state.h"
+#include "common/typedbox.h"
 #include "data/dm.h"
 #include "data/ids.h"
 #include "frmdeltimeslice.h"
@@ -26,6 +27,7 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
@@ -75,10 +77,31 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     return b;
 }
 
+// Items no wider than the grid cell they sit in: a long text is cut there
+// instead of running into the next column's check box.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(QListView *list) : QStyledItemDelegate(list), list_(list) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize hint = QStyledItemDelegate::sizeHint(option, index);
+        const QSize cell = list_->gridSize();
+        if (cell.isValid())
+            hint.setWidth(std::min(hint.width(), cell.width()));
+        return hint;
+    }
+
+private:
+    QListView *list_;
+};
+
 // A check list laid out in a fixed number of columns, whatever its width.
 class ColumnList : public QListWidget {
 public:
-    ColumnList(QWidget *parent, int columns) : QListWidget(parent), columns_(columns) {}
+    ColumnList(QWidget *parent, int columns) : QListWidget(parent), columns_(columns)
+    {
+        setItemDelegate(new CellDelegate(this));
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
@@ -107,6 +130,50 @@ QListWidget *checkList(QWidget *parent, const char *name, int columns)
     return list;
 }
 
+// The box ticked exactly while every item of the list is (and there is one).
+void followItems(QListWidget *list, QCheckBox *all)
+{
+    const auto follow = [list, all] { all->setChecked(list->count() > 0 && checkedItems(list).size() == list->count()); };
+    QObject::connect(list, &QListWidget::itemChanged, all, follow);
+}
+
+// A click in a time field selects its hours, so typing "0820" sets 08:20
+// (the field moves on to the minutes by itself).
+class ClickSelectsHours : public QObject {
+public:
+    explicit ClickSelectsHours(QTimeEdit *edit) : QObject(edit), edit_(edit)
+    {
+        if (auto *line = edit->findChild<QLineEdit *>())
+            line->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            edit_->setSelectedSection(QDateTimeEdit::HourSection);
+        return false;
+    }
+
+private:
+    QTimeEdit *edit_;
+};
+
+// The name box's list: long names are cut, and it reaches no further right
+// than the editor (nor past the screen).
+class NameBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override
+    {
+        view()->setTextElideMode(Qt::ElideRight);
+        view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const int room = window()->geometry().right() - mapToGlobal(QPoint(0, 0)).x() + 1;
+        view()->window()->setMaximumWidth(std::max(width(), room));
+        QComboBox::showPopup();
+    }
+};
+
 QString findSlot(const QString &program, const QString &name)
 {
     return SlotStore().findId(program, name);
@@ -131,12 +198,10 @@ TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view)
     cmbExe = new QComboBox(this);
     cmbExe->setObjectName(QStringLiteral("cmbExe"));
     cmbExe->setEnabled(false);
-    cmbTimeslice = new QComboBox(this);
+    cmbTimeslice = new NameBox(this);
     cmbTimeslice->setObjectName(QStringLiteral("cmbTimeslice"));
-    cmbTimeslice->setEditable(true);
-    cmbTimeslice->setInsertPolicy(QComboBox::NoInsert);
     // Typing must never turn into an existing name (and load its slot).
-    cmbTimeslice->setCompleter(nullptr);
+    makeTypedBox(cmbTimeslice);
     // A long name is cut here; it must not widen the window.
     cmbTimeslice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cmbTimeslice->setMinimumContentsLength(16);
@@ -144,8 +209,11 @@ TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view)
     dtstart->setObjectName(QStringLiteral("dtstart"));
     dtend = new QTimeEdit(this);
     dtend->setObjectName(QStringLiteral("dtend"));
-    for (QTimeEdit *t : {dtstart, dtend})
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    // Slots start and end on the minute.
+    for (QTimeEdit *t : {dtstart, dtend}) {
+        t->setDisplayFormat(QStringLiteral("HH:mm"));
+        new ClickSelectsHours(t);
+    }
     head->addWidget(label(this, nullptr, "程序"), 0, 0);
     head->addWidget(cmbExe, 0, 1);
     head->addWidget(label(this, nullptr, "时间段名"), 0, 2);
@@ -218,9 +286,7 @@ TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view)
     auto *itemRow = new QHBoxLayout;
     ComboBox1 = new QComboBox(sources);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->setCompleter(nullptr);
+    makeTypedBox(ComboBox1);
     for (int n = 1; n <= 16; ++n)
         ComboBox1->addItem(Id3(n));
     ComboBox1->setCurrentText(QStringLiteral("001"));
@@ -253,9 +319,7 @@ TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view)
     for (int o = 0; o < 16; ++o) {
         auto *box = new QComboBox(routing);
         box->setObjectName(QStringLiteral("cmbinput%1").arg(Id2(o + 1)));
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        box->setCompleter(nullptr);
+        makeTypedBox(box);
         box->addItems(inputs);
         box->lineEdit()->setMaxLength(2);
         box->setCurrentText(QStringLiteral("00"));
@@ -296,6 +360,7 @@ TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view)
         list->setFont(small);
         all = new QCheckBox(QStringLiteral("全选/全不选"), w);
         all->setObjectName(QString::fromLatin1(boxName));
+        followItems(list, all);
         c->addWidget(hintLabel);
         c->addWidget(list, 1);
         c->addWidget(all);
@@ -402,6 +467,10 @@ void TfrmNewExe::BasicSet()
     }
     fillCheckList(clbFQ, resourceItems(dm1->ADO1, Resource::Zones));
     fillCheckList(clbPower, resourceItems(dm1->ADO1, Resource::PowerCircuits));
+    // A name cut in its grid cell is read whole from the tip.
+    for (QListWidget *grid : {clbFQ, clbPower})
+        for (int i = 0; i < grid->count(); ++i)
+            grid->item(i)->setToolTip(grid->item(i)->text());
     dtstart->setTime(clock().now().time());
     dtend->setTime(clock().now().time());
     setAllChecked(clbWeek, true);

@@ -50,6 +50,13 @@ TfrmUserManage::TfrmUserManage(QWidget *parent) : QDialog(parent)
     lvUser->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvUser->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvUser->setSortingEnabled(false);
+    // The short columns take what their texts need, the name the rest: the
+    // rights column is never cut off.
+    lvUser->header()->setStretchLastSection(false);
+    lvUser->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    lvUser->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    lvUser->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    lvUser->setMinimumWidth(280);
     // Grid lines between cells.
     lvUser->setStyleSheet(QStringLiteral(
         "QTreeWidget::item { border-right: 1px solid #d4d4d4; border-bottom: 1px solid #d4d4d4; }"));

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -228,6 +229,26 @@ TEST_F(InstantBroadcast, ItemNumbers)
             EXPECT_TRUE(frm_.isVisible()) << c.item;
         }
     }
+}
+
+TEST_F(InstantBroadcast, TypingAnItemNumberNeverCompletesToAListedOne)
+{
+    open();
+    pick(frm_.cmbinput, "11:");
+    QLineEdit *item = frm_.cmbcontent->lineEdit();
+    item->clear();
+    frm_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm_));
+    item->setFocus();
+    ASSERT_TRUE(item->hasFocus());
+    // Completed inline, "01" would go out as item 010.
+    QTest::keyClicks(item, "01");
+    EXPECT_EQ(item->text(), "01");
+    EXPECT_EQ(frm_.cmbcontent->currentText(), "01");
+    frm_.btnconfirmClick();
+    EXPECT_TRUE(sent().isEmpty());
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, "请输入节目编号！");
 }
 
 TEST_F(InstantBroadcast, NoInputChosenIsRefused)

@@ -58,8 +58,11 @@ TEST_F(LinkedLine, AHangUpClosesThePortAndANewHostUnderTheSameNameIsFoundAgain)
     linkTo(*host);
     TMSComm port;
     QSignalSpy changes(&port, &TMSComm::portOpenChanged);
+    QSignalSpy reopened(&port, &TMSComm::reopened);
     port.setPortOpen(true);
     ASSERT_TRUE(nextChange(changes, true));
+    // Opened on purpose: not a reopening.
+    EXPECT_TRUE(reopened.isEmpty());
 
     // The host quits: the port closes by itself.
     host.reset();
@@ -75,6 +78,7 @@ TEST_F(LinkedLine, AHangUpClosesThePortAndANewHostUnderTheSameNameIsFoundAgain)
     linkTo(*host);
     ASSERT_TRUE(nextChange(changes, true));
     EXPECT_TRUE(port.PortOpen());
+    EXPECT_EQ(reopened.size(), 1);
 
     // Both directions work on the new line.
     port.Output("H001\r");

@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -219,6 +222,98 @@ TEST_F(MainWindow, RedStatusTextSaysSoWhileNoPortIsOpen)
     ASSERT_TRUE(QTest::qWaitFor([&] { return portClosed->isHidden(); }, 8000));
     EXPECT_TRUE(frm_->MSComm1.PortOpen());
     EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(MainWindow, EveryToolButtonDrawsItsIconAndCaptionInTheSamePlace)
+{
+    TfrmMain &frm = start();
+    frm.show();
+    QApplication::processEvents();
+    const QList<QToolButton *> big = {frm.sbEnter, frm.sbExit, frm.sbPower, frm.sbStopNow, frm.sbOpenFQ, frm.sbCallFq,
+                                      frm.sbOpenJt, frm.sbPlayNow, frm.sbPlayMusic, frm.sbCngChunnel, frm.sbCheckTime};
+    for (QToolButton *b : big) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        // An icon drawn smaller than the others puts its caption higher.
+        EXPECT_EQ(b->icon().actualSize(b->iconSize()), b->iconSize());
+        EXPECT_EQ(b->size(), frm.sbEnter->size());
+        EXPECT_EQ(b->iconSize(), frm.sbEnter->iconSize());
+        EXPECT_EQ(b->y(), frm.sbEnter->y());
+    }
+}
+
+TEST_F(MainWindow, AfterTheLineComesBackTheHostGetsTheTimeAndTheRunningProgramAgain)
+{
+    struct Case {
+        QString running;
+        QByteArray resent;
+    };
+    const Case cases[] = {
+        {"", "T2403041000001\r"},
+        {"03", "T2403041000001\rD03\r"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.running.toStdString());
+        dm1->ExecADO1("UPDATE 程序设置 SET 状态 = CASE WHEN ID = ? THEN '1' ELSE '0' END", {c.running});
+        auto host = std::make_unique<PtyLine>();
+        EnvGuard com1("VELMORA_COM1", host->slavePath().toLocal8Bit());
+        TfrmMain &frm = start();
+        // At start: the same bytes.
+        EXPECT_EQ(host->readAll(), c.resent);
+        int changes = 0;
+        QObject::connect(&frm.MSComm1, &TMSComm::portOpenChanged, [&] { ++changes; });
+
+        // The host restarts: the old line hangs up, a new one appears.
+        host.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frm.MSComm1.PortOpen(); }, 5000));
+        host = std::make_unique<PtyLine>();
+        EnvGuard again("VELMORA_COM1", host->slavePath().toLocal8Bit());
+        pauses_.clear();
+        const auto sends = static_cast<size_t>(c.resent.count('\r'));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pauses_.waits().size() >= sends; }, 8000));
+        EXPECT_TRUE(frm.MSComm1.PortOpen());
+        EXPECT_EQ(host->read(3000, c.resent.count('\r')), c.resent);
+        // Paced as every command is.
+        EXPECT_EQ(pauses_.waits(), std::vector<int>(sends, 500));
+        EXPECT_TRUE(dialogs_.messages.empty());
+        // Once only.
+        QTest::qWait(200);
+        EXPECT_EQ(host->readAll(), QByteArray());
+        // Closed once, opened once.
+        EXPECT_EQ(changes, 2);
+        frm_.reset();
+    }
+}
+
+TEST_F(MainWindow, WhenTheLineComesBackDuringABoxTheHostGetsItsCommandsAfterTheBoxCloses)
+{
+    auto host = std::make_unique<PtyLine>();
+    EnvGuard com1("VELMORA_COM1", host->slavePath().toLocal8Bit());
+    TfrmMain &frm = start();
+    host->readAll();
+    host.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frm.MSComm1.PortOpen(); }, 5000));
+    host = std::make_unique<PtyLine>();
+    EnvGuard again("VELMORA_COM1", host->slavePath().toLocal8Bit());
+    pauses_.clear();
+
+    // A box of some operation is open while the port opens again: what runs
+    // may be about to change, so nothing goes out yet.
+    QDialog box(&frm);
+    bool reopened = false;
+    QByteArray whileOpen;
+    QTimer::singleShot(0, &box, [&] {
+        reopened = QTest::qWaitFor([&] { return frm.MSComm1.PortOpen(); }, 8000);
+        QTest::qWait(1500);
+        whileOpen = host->readAll();
+        box.reject();
+    });
+    box.exec();
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(whileOpen, QByteArray());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pauses_.waits().empty(); }, 3000));
+    EXPECT_EQ(host->read(2000, 1), QByteArray("T2403041000001\r"));
+    QTest::qWait(700);
+    EXPECT_EQ(host->readAll(), QByteArray());
 }
 
 TEST_F(MainWindow, RunningAProgramOnABrokenLineLeavesOneConsistentState)

@@ -2,6 +2,9 @@
 #include "slotfixture.h"
 
 #include <QApplication>
+#include <QScrollBar>
+#include <QScreen>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -421,6 +424,119 @@ TEST_F(SlotEditor, ALongSlotNameDoesNotWidenTheEditor)
     }));
 }
 
+TEST_F(SlotEditor, ALongNameIsCutInTheNameListWhichStaysInsideTheEditor)
+{
+    addSlot({.name = QString(300, u'长')});
+    addSlot({.name = "早操"});
+    TfrmMain &frm = start();
+    ASSERT_TRUE(whileShown(&ed(), [&] { frm.MenuItem1Click(); }, [&] {
+        QComboBox *names = ed().cmbTimeslice;
+        ASSERT_EQ(names->count(), 2);
+        names->showPopup();
+        QAbstractItemView *list = names->view();
+        QWidget *popup = list->window();
+        ASSERT_TRUE(popup->isVisible());
+        const QRect editor = ed().frameGeometry();
+        EXPECT_LE(popup->geometry().right(), editor.right());
+        EXPECT_LE(popup->width(), names->screen()->availableGeometry().width());
+        // Cut, not scrolled.
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        EXPECT_NE(list->textElideMode(), Qt::ElideNone);
+        names->hidePopup();
+        EXPECT_LE(ed().width(), 800);
+    }));
+}
+
+TEST_F(SlotEditor, ZoneAndPowerItemsStayInsideTheirGridCells)
+{
+    TfrmMain &frm = start();
+    ASSERT_TRUE(whileShown(&ed(), [&] { frm.MenuItem1Click(); }, [&] {
+        for (QListWidget *grid : {ed().clbFQ, ed().clbPower}) {
+            ed().PageControl1->setCurrentWidget(grid->parentWidget());
+            QApplication::processEvents();
+            ASSERT_TRUE(grid->isVisible());
+            const QSize cell = grid->gridSize();
+            ASSERT_TRUE(cell.isValid());
+            // Seven columns side by side, each item within its own cell.
+            QRect previous;
+            for (int i = 0; i < 14; ++i) {
+                const QRect r = grid->visualItemRect(grid->item(i));
+                EXPECT_LE(r.width(), cell.width()) << grid->objectName().toStdString() << " " << i;
+                if (i % 7 != 0) {
+                    EXPECT_LT(previous.right(), r.left()) << grid->objectName().toStdString() << " " << i;
+                }
+                previous = r;
+            }
+            EXPECT_EQ(grid->visualItemRect(grid->item(7)).left(), grid->visualItemRect(grid->item(0)).left());
+            // What a cell cuts off is in the tip.
+            EXPECT_EQ(grid->item(41)->toolTip(), grid->item(41)->text());
+        }
+    }));
+}
+
+TEST_F(SlotEditor, TheSelectAllBoxesFollowTheirItemsEveryTimeTheGridsAreFilled)
+{
+    QStringList everyId;
+    for (int n = 1; n <= 128; ++n)
+        everyId << Id3(n);
+    addSlot({.name = "一个", .zones = {"003"}, .powers = {"005"}});
+    addSlot({.name = "全部", .zones = everyId, .powers = everyId});
+    start();
+    struct Case {
+        const char *opened;  // empty: a new slot
+        bool allTicked;
+    };
+    const Case cases[] = {{"全部", true}, {"", false}, {"全部", true}, {"一个", false}, {"", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.opened);
+        // Whatever was ticked at the last opening.
+        ed().OpenForAdd();
+        for (QCheckBox *all : {ed().CheckBox9, ed().CheckBox10})
+            if (!all->isChecked())
+                all->click();
+        ASSERT_EQ(checkedItems(ed().clbFQ).size(), 128);
+        if (*c.opened)
+            ed().OpenForModify(QString::fromUtf8(c.opened));
+        else
+            ed().OpenForAdd();
+        EXPECT_EQ(ed().CheckBox9->isChecked(), c.allTicked);
+        EXPECT_EQ(ed().CheckBox10->isChecked(), c.allTicked);
+        EXPECT_EQ(checkedItems(ed().clbFQ).size(), c.allTicked ? 128 : *c.opened ? 1 : 0);
+    }
+    // Ticking the items one by one ticks the box with the last one, and
+    // unticking one unticks it.
+    ed().OpenForModify("一个");
+    for (int i = 0; i < ed().clbPower->count(); ++i)
+        ed().clbPower->item(i)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(ed().CheckBox10->isChecked());
+    ed().clbPower->item(7)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(ed().CheckBox10->isChecked());
+}
+
+TEST_F(SlotEditor, TimesShowHoursAndMinutesAndOneClickThenTypingSetsThem)
+{
+    TfrmMain &frm = start();
+    ASSERT_TRUE(whileShown(&ed(), [&] { frm.MenuItem1Click(); }, [&] {
+        for (QTimeEdit *field : {ed().dtstart, ed().dtend}) {
+            auto *text = field->findChild<QLineEdit *>();
+            ASSERT_NE(text, nullptr);
+            field->setTime(QTime(10, 0, 0));
+            EXPECT_EQ(text->text(), "10:00");
+            // Wherever the click lands on the text.
+            for (const int x : {2, text->width() / 2, text->width() - 3}) {
+                SCOPED_TRACE(x);
+                ed().dtstart->setTime(QTime(10, 0, 0));
+                ed().dtend->setTime(QTime(11, 0, 0));
+                ed().SpeedButton5->setFocus();
+                QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(x, text->height() / 2));
+                QTest::keyClicks(field, "0820");
+                EXPECT_EQ(field->time(), QTime(8, 20, 0)) << field->objectName().toStdString();
+                EXPECT_EQ(text->text(), "08:20");
+            }
+        }
+    }));
+}
+
 TEST_F(SlotEditor, AddWithAnExistingNameWritesNothing)
 {
     addSlot({.name = "早操", .weekdays = {"星期二"}, .zones = {"005"}, .powers = {"005"}});
@@ -714,3 +830,4 @@ TEST_F(SlotEditor, AFailedModifyKeepsTheOldSlot)
 }
 
 } // namespace
+

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
@@ -337,6 +338,33 @@ TEST_F(Users, SelectingALineFillsTheEditsAndGuardsAdministrators)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+TEST_F(Users, EveryColumnOfTheUserListIsShownWhole)
+{
+    dm1->ExecADO1("INSERT INTO 用户设置 (ID, 姓名, 密码, 操作权限, 状态) VALUES (12345, '值班员', '', '操作员', '0')");
+    TfrmUserManage frm(&mainWindow);
+    frm.show();
+    QApplication::processEvents();
+    QTreeWidget *list = frm.lvUser;
+    QHeaderView *header = list->header();
+    ASSERT_EQ(header->count(), 3);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    const auto widest = [&](int c) {
+        int w = 0;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            w = std::max(w, list->fontMetrics().horizontalAdvance(list->topLevelItem(i)->text(c)));
+        return w;
+    };
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_GE(list->columnWidth(c), header->sectionSizeHint(c));
+        EXPECT_GT(list->columnWidth(c), widest(c));
+    }
+    // The last column ends inside the list.
+    EXPECT_LE(header->sectionViewportPosition(2) + list->columnWidth(2), list->viewport()->width());
+    // The ID column takes no more than its texts need.
+    EXPECT_LE(list->columnWidth(0), std::max(header->sectionSizeHint(0), widest(0) + 24));
+}
+
 TEST_F(Users, ModifyKeepsOrReplacesThePassword)
 {
     setStored("操作员", HashPassword("Old1", 1000));
@@ -532,3 +560,4 @@ TEST_F(Users, PasswordChangeNeedsTheOldPasswordAndItsRow)
     EXPECT_EQ(notices(), QStringList{"用户名错误！"});
     frm.hide();
 }
+
