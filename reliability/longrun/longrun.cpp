@@ -15,6 +15,7 @@
 #include "control/frmplaymusicnow.h"
 #include "control/mpvmedia.h"
 #include "common/clock.h"
+#include "common/heap.h"
 #include "common/pause.h"
 #include "common/state.h"
 #include "data/dm.h"
@@ -136,7 +137,8 @@ public:
             lastKb = residentKb();
             if (d == 0)
                 firstDayKb = lastKb;
-            std::printf("day %d (%s): %d/%d slots started, %d/%d stopped, %d/%d alarms logged, VmRSS %ld kB, %.1f s\n",
+            std::printf("day %d (%s): %d/%d slots started, %d/%d stopped, %d/%d alarms logged, "
+                        "VmRSS %ld kB, %.1f s\n",
                         d + 1, qPrintable(firstDay_.addDays(d).toString(QStringLiteral("ddd yyyy-MM-dd"))),
                         f.started, kSlotsPerDay, f.stopped, kSlotsPerDay, f.alarms, kAlarmsPerDay, lastKb,
                         static_cast<double>(dayWall.elapsed()) / 1000.0);
@@ -391,12 +393,14 @@ private:
 
 int main(int argc, char **argv)
 {
+    // As the console does.
+    returnLargeBlocksToSystem();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("VELMORA_AUDIO_OUTPUT"))
         qputenv("VELMORA_AUDIO_OUTPUT", "null");
-    // A private runtime folder, as a desktop session has: without one Qt
-    // says so again at every file dialog path it works out.
+    // A private runtime folder, as a desktop session has; without one Qt
+    // warns about it again and again through the run.
     QTemporaryDir runtime;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid()) {
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
