@@ -1,3 +1,4 @@
+#include "common/heap.h"
 #include "common/qtdialogs.h"
 #include "common/translations.h"
 #include "control/channelcommands.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char *argv[])
 {
+    velmora::returnLargeBlocksToSystem();
     QApplication app(argc, argv);
     // The media engine reads numbers in the C locale.
     std::setlocale(LC_NUMERIC, "C");

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # scripts/tsan.sh: builds the code that crosses threads with ThreadSanitizer
-# in build-tsan/ and runs its tests (the host link and the player engine):
-# prints the number of ThreadSanitizer reports per test program and in all.
+# in build-tsan/ and runs its tests: the host link (the stop worker's and the
+# main thread's sends, line pacing), the main thread's steps for workers, the
+# schedule runner's start and stop workers, the alarm path serving the line
+# during waits, and the player engine's event drain. Prints the number of
+# ThreadSanitizer reports per test program and in all; fails on any report
+# or failed test.
 # Suppressions (tests/tsan.supp) cover Qt and libmpv internals only.
 # --run-only: do not build.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=build-tsan
-programs=(test_hostlink test_player_engine)
+programs=(test_hostlink test_mainthread test_runner test_alarm test_player_engine)
 if [ "${1:-}" != "--run-only" ]; then
   ./scripts/install-deps.sh
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_TSAN=ON >/dev/null || exit 1

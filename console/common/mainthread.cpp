@@ -1,8 +1,14 @@
 #include "mainthread.h"
 
+#include <stdexcept>
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace velmora {
 
@@ -12,6 +18,65 @@ bool onMainThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
+namespace {
+
+// One queued call and its caller's wait.
+struct QueuedCall {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool ran = false;
+};
+
+// Held only by the queued functor: when Qt destroys it, run or dropped, the
+// caller is woken.
+class CallEnd {
+public:
+    explicit CallEnd(std::shared_ptr<QueuedCall> call) : call_(std::move(call)) {}
+    ~CallEnd()
+    {
+        std::lock_guard lock(call_->mutex);
+        call_->done = true;
+        call_->ended.notify_all();
+    }
+    CallEnd(const CallEnd &) = delete;
+    CallEnd &operator=(const CallEnd &) = delete;
+    QueuedCall &call() { return *call_; }
+
+private:
+    std::shared_ptr<QueuedCall> call_;
+};
+
+// Orders the queuing of a call before the start of its run: the running
+// thread finds the call's own mutex only through what the caller wrote.
+std::mutex queuing;
+
+} // namespace
+
+bool runQueuedAndWait(QObject *context, const std::function<void()> &step)
+{
+    auto call = std::make_shared<QueuedCall>();
+    {
+        // Everything the caller did so far is seen by the step.
+        std::lock_guard lock(queuing);
+        auto end = std::make_shared<CallEnd>(call);
+        QMetaObject::invokeMethod(
+            context,
+            [end, &step] {
+                { const std::lock_guard seen(queuing); }
+                {
+                    std::lock_guard lock(end->call().mutex);
+                    end->call().ran = true;
+                }
+                step();
+            },
+            Qt::QueuedConnection);
+    }
+    std::unique_lock lock(call->mutex);
+    call->ended.wait(lock, [&] { return call->done; });
+    return call->ran;
+}
+
 void runOnMainThread(const std::function<void()> &step)
 {
     if (onMainThread()) {
@@ -19,18 +84,17 @@ void runOnMainThread(const std::function<void()> &step)
         return;
     }
     std::exception_ptr error;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] {
-            try {
-                step();
-            } catch (...) {
-                error = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    const bool ran = runQueuedAndWait(QCoreApplication::instance(), [&] {
+        try {
+            step();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
     if (error)
         std::rethrow_exception(error);
+    if (!ran)
+        throw std::runtime_error("The main thread ended before it ran a step");
 }
 
 } // namespace velmora

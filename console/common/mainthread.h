@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+class QObject;
+
 namespace velmora {
 
 // Whether the caller runs on the application's main thread (true without an
@@ -13,10 +15,18 @@ namespace velmora {
 bool onMainThread();
 
 // Runs `step` on the main thread and waits until it has run: directly when
-// already there, otherwise by a blocking queued call into the main thread's
-// event loop. What the step throws is rethrown in the caller. The main
-// thread must not be waiting for the caller meanwhile, or both wait forever.
+// already there, otherwise by a queued call into the main thread's event
+// loop. What the step throws is rethrown in the caller. The main thread must
+// not be waiting for the caller meanwhile, or both wait forever.
 void runOnMainThread(const std::function<void()> &step);
+
+// From another thread: queues `step` to the thread of `context` and waits
+// until it has run there, or until the call was dropped unrun (`context`
+// destroyed first); false then. The wait is a mutex and condition variable
+// of our own rather than Qt's blocking queued call, whose wait is inside Qt:
+// so the thread checker sees that everything the step did happens before
+// the caller goes on.
+bool runQueuedAndWait(QObject *context, const std::function<void()> &step);
 
 // The same for a step that returns a value.
 template <class F>

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/dialogs.h"
+#include "common/mainthread.h"
 #include "common/pause.h"
 #include "common/state.h"
 #include "hostlink/hostlink.h"
@@ -36,6 +37,7 @@ void TRunExe::run()
     runner_.runStep([this] { runner_.ShowSliceChannels(slice_); });
     runner_.runStep([this] { runner_.OpenSliceZones(slice_); });
     runner_.runStep([this] { runner_.OpenSlicePowers(slice_); });
+    runner_.workerEnds();
 }
 
 TStopExe::TStopExe(ScheduleRunner &runner) : runner_(runner) {}
@@ -53,6 +55,7 @@ void TStopExe::run()
         const QString text = QString::fromUtf8(e.what());
         runner_.runStep([text] { errorBox(text); });
     }
+    runner_.workerEnds();
 }
 
 ScheduleRunner::ScheduleRunner(RunnerViews &views, QObject *parent) : QObject(parent), views_(views) {}
@@ -107,7 +110,7 @@ void ScheduleRunner::runStep(const std::function<void()> &step)
     }
     // Delivered by the main thread's event loop when it is free; a wait
     // inside another operation does not deliver it.
-    QMetaObject::invokeMethod(this, guardedStep, Qt::BlockingQueuedConnection);
+    runQueuedAndWait(this, guardedStep);
 }
 
 void ScheduleRunner::waitFor(QThread *worker, int ms)
@@ -123,6 +126,7 @@ void ScheduleRunner::waitFor(QThread *worker, int ms)
         if (w->wait(QDeadlineTimer(left < 0 ? stepPollMs : std::min<qint64>(left, stepPollMs))))
             break;
     }
+    seeEndedWorkers();
 }
 
 void ScheduleRunner::FormClose()
@@ -148,8 +152,15 @@ void ScheduleRunner::finishWorkers()
 
 bool ScheduleRunner::busy() const
 {
-    return std::any_of(workers_.begin(), workers_.end(), [](const QPointer<QThread> &w) { return w && w->isRunning(); });
+    const bool running =
+        std::any_of(workers_.begin(), workers_.end(), [](const QPointer<QThread> &w) { return w && w->isRunning(); });
+    seeEndedWorkers();
+    return running;
 }
+
+void ScheduleRunner::workerEnds() { const std::lock_guard lock(ends_); }
+
+void ScheduleRunner::seeEndedWorkers() const { const std::lock_guard lock(ends_); }
 
 void ScheduleRunner::PlaySlice(const QString &slice, const QString &loop)
 {

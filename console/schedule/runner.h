@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace velmora {
@@ -106,17 +107,23 @@ public:
     // From a worker: runs `step` on the main thread and waits for it. An
     // error ends the step with the default error box.
     void runStep(const std::function<void()> &step);
+    // A worker's last call. Whoever then sees it ended (busy(), the waits)
+    // sees all it did: Qt's own thread wait is invisible to the thread
+    // checker, this mutex is not.
+    void workerEnds();
 
 private:
     template <class Worker, class... Args>
     Worker *launch(Args &&...args);
     // Waits for `worker` until it ends or `ms` pass (forever when negative).
     void waitFor(QThread *worker, int ms);
+    void seeEndedWorkers() const;
 
     RunnerViews &views_;
     QPointer<QThread> startWorker_;
     QPointer<QThread> stopWorker_;
     std::vector<QPointer<QThread>> workers_;
+    mutable std::mutex ends_;
 };
 
 } // namespace velmora

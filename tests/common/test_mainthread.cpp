@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -94,6 +95,46 @@ TEST(MainThread, DataModuleServesWorkersOnlyThroughTheMainThread)
     EXPECT_TRUE(refused);
     EXPECT_EQ(name, db.scalar("SELECT 程序名称 FROM 程序设置 WHERE ID = '01'"));
     EXPECT_FALSE(name.isEmpty());
+}
+
+// A call whose receiver is destroyed before the main thread gets to it is
+// dropped: the waiting thread is let go instead of waiting for ever.
+TEST(MainThread, AQueuedCallDroppedUnrunLetsTheCallerGo)
+{
+    auto *receiver = new QObject;
+    std::atomic<bool> queued = false;
+    std::atomic<bool> returned = false;
+    bool ran = false;
+    bool reported = true;
+    std::thread worker([&] {
+        queued = true;
+        reported = runQueuedAndWait(receiver, [&] { ran = true; });
+        returned = true;
+    });
+    while (!queued)
+        std::this_thread::yield();
+    // The call is queued once the worker waits; give it a moment, then
+    // destroy the receiver without turning the event loop.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    delete receiver;
+    const QDeadlineTimer deadline(10000);
+    while (!returned && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(returned.load());
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(reported);
+}
+
+TEST(MainThread, AQueuedCallRunsOnTheReceiversThreadAndReportsIt)
+{
+    QObject receiver;
+    QThread *ranOn = nullptr;
+    bool reported = false;
+    onWorker([&] { reported = runQueuedAndWait(&receiver, [&] { ranOn = QThread::currentThread(); }); });
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
 }
 
 } // namespace
