@@ -15,9 +15,7 @@ build_only=0
 if [ "${1:-}" = "--run-only" ]; then run_only=1; shift; fi
 if [ "${1:-}" = "--build-only" ]; then build_only=1; shift; fi
 inputs=${1:-1000000}
-# fuzz-receive (the receive path on a test database) joins this list once it
-# is built; see reliability/fuzz/CMakeLists.txt.
-targets=(fuzz-inifile fuzz-hostsim)
+targets=(fuzz-inifile fuzz-hostsim fuzz-receive)
 
 if [ $run_only -eq 0 ]; then
   ./scripts/install-deps.sh

@@ -6,19 +6,26 @@
 // operation log row only once it is done). Prints how many of N held; exits 1
 // when any did not. The child runs the windows' own code (offscreen) or the
 // logic functions the windows call. --only runs the operations whose name
-// contains NAME.
+// contains NAME. An operation made of several transactions on purpose (the
+// runner's stop) may also end in the state after any one of them, never
+// inside one.
 #include "common/dialogs.h"
 #include "common/pause.h"
 #include "common/settings.h"
 #include "common/state.h"
 #include "control/zoneswitching.h"
 #include "data/dm.h"
+#include "data/factoryreset.h"
 #include "data/ids.h"
 #include "data/schema.h"
 #include "data/sqlite.h"
+#include "hostlink/alarm.h"
+#include "hostlink/alarmstore.h"
+#include "schedule/runner.h"
 #include "schedule/frmdeltimeslice.h"
 #include "schedule/frmmain.h"
 #include "schedule/frmnewexe.h"
+#include "users/historycommands.h"
 #include "users/session.h"
 
 #include <QApplication>
@@ -34,9 +41,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <functional>
@@ -65,6 +74,28 @@ public:
         return a;
     }
     QStringList chooseFiles(const FileRequest &) override { return {}; }
+};
+
+// The alarm plays nothing here: only its transaction matters.
+class SilentPlayer : public AlarmPlayer {
+public:
+    void ClearSongs() override {}
+    void AddSong(const QString &) override {}
+    void SetLoop(bool) override {}
+    void Play() override {}
+};
+
+// The runner shows nothing here: only what it writes matters.
+class NoRunnerViews : public RunnerViews {
+public:
+    void clearSongs() override {}
+    void addSong(const QString &) override {}
+    void setLoop(bool) override {}
+    void play() override {}
+    void closeMedia() override {}
+    void showOutputSource(const QString &, const QString &) override {}
+    void refreshZoneWindows() override {}
+    void refreshPowerWindow() override {}
 };
 
 // The console as far as the operations need it: the data module on the
@@ -113,13 +144,18 @@ struct Console {
     std::unique_ptr<TfrmDelTimeSlice> del;
 };
 
-// What the kill-point harness knows of one operation: its name and how the
-// windows run it. Factory reset, alarm handling and the runner's stop join
-// this table once they exist.
+// What the kill-point harness knows of one operation: its name, how the
+// windows run it, what must be in place before it (not counted, never
+// killed), and whether its transactions are separate steps on purpose.
 struct Operation {
     const char *name;
     std::function<void(Console &)> run;
+    std::function<void(Console &)> prepare = {};
+    bool stepwise = false;
 };
+
+// The fixed moment of the alarm, so that every run logs the same row.
+const QDateTime alarmTime(QDate(2024, 3, 4), QTime(10, 0, 0));
 
 const std::vector<Operation> &operations()
 {
@@ -190,7 +226,40 @@ const std::vector<Operation> &operations()
              c.dialogs.answers = {Answer::Ok};
              stopAll({[] {}, [] {}});
          }},
-        // Still to come here: factory reset, alarm handling, the runner's stop.
+        {"factory reset",
+         [](Console &c) {
+             HistoryCommands history(c.main.get());
+             c.dialogs.answers = {Answer::Ok};  // 确实要恢复默认设置吗？
+             history.N28Click();
+         }},
+        {"alarm handling",
+         [](Console &) {
+             // Input 064 in mode 6 marks 058 to 070.
+             SilentPlayer player;
+             AlarmStore store(*dm1);
+             const AlarmOutcome outcome =
+                 handleAlarmFrame("X064\r", QStringLiteral("6"), player, store, alarmTime);
+             if (!outcome.error.isEmpty())
+                 std::_Exit(5);
+         }},
+        {"runner stop",
+         [](Console &) {
+             // Two seconds after the running slot 段1-1 ends: the stop
+             // worker closes the music, then every zone, then every power
+             // circuit, each step a transaction of its own.
+             NoRunnerViews views;
+             ScheduleRunner runner(views);
+             SliceState = SliceStarted;
+             runner.walkSlots(QDateTime(QDate::currentDate(), QTime(7, 30, 2)));
+             runner.finishWorkers();
+             if (SliceState != SliceStopped)
+                 std::_Exit(5);
+         },
+         [](Console &) {
+             // Today's mark on the running slot only.
+             dm1->ExecADO1("UPDATE 程序段设置 SET 状态 = CASE WHEN 段昵称 = '段1-1' THEN '1' ELSE '0' END");
+         },
+         true},
     };
     return ops;
 }
@@ -198,16 +267,28 @@ const std::vector<Operation> &operations()
 // The counters: every statement the operation starts and every write to a
 // file of the database (main file, journal, WAL) counts; the child dies just
 // before the statement or write numbered `killAt` of the chosen kind.
-enum class KillBy { Nothing, Statement, Write, Moment };
+// AfterCommit: the reference runs of a stepwise operation, ended just after
+// its transaction number `killAt` has committed.
+enum class KillBy { Nothing, Statement, Write, Moment, AfterCommit };
 KillBy killBy = KillBy::Nothing;
 long long killAt = 0;
 long long statementsRun = 0;
 long long writesDone = 0;
+long long commitsDone = 0;
+bool lastWasCommit = false;
 bool armed = false;
 
-int onStatement(unsigned, void *, void *, void *)
+int onStatement(unsigned, void *, void *, void *sql)
 {
-    if (armed && ++statementsRun == killAt && killBy == KillBy::Statement)
+    if (!armed)
+        return 0;
+    // The previous statement was a COMMIT and it has returned.
+    if (lastWasCommit)
+        ++commitsDone;
+    lastWasCommit = std::strncmp(static_cast<const char *>(sql), "COMMIT", 6) == 0;
+    if (killBy == KillBy::AfterCommit && commitsDone == killAt)
+        std::raise(SIGKILL);
+    if (++statementsRun == killAt && killBy == KillBy::Statement)
         std::raise(SIGKILL);
     return 0;
 }
@@ -306,22 +387,29 @@ void installCountingVfs()
 }
 
 // --child OP FOLDER MODE KILLAT FD: runs operation OP on FOLDER, killed just
-// before its statement or write KILLAT (MODE 1 or 2; 0 and 3: not by
-// itself); writes one byte to FD as the operation starts and its statement
-// and write counts as it ends.
+// before its statement or write KILLAT (MODE 1 or 2), or just after its
+// transaction KILLAT (MODE 4; 0 and 3: not by itself); writes one byte to FD
+// as the operation starts and its statement, write and transaction counts as
+// it ends.
 int child(int op, const QString &folder, int mode, long long kill, int fd)
 {
     installCountingVfs();
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceEveryConnection));
     Console console(folder);
+    const Operation &operation = operations().at(static_cast<std::size_t>(op));
+    if (operation.prepare)
+        operation.prepare(console);
     killBy = static_cast<KillBy>(mode);
     killAt = kill;
     armed = true;
     if (::write(fd, "A", 1) != 1)
         return 4;
-    operations().at(static_cast<std::size_t>(op)).run(console);
+    operation.run(console);
     armed = false;
-    const QByteArray counts = QByteArray::number(statementsRun) + ' ' + QByteArray::number(writesDone);
+    if (lastWasCommit)
+        ++commitsDone;
+    const QByteArray counts = QByteArray::number(statementsRun) + ' ' + QByteArray::number(writesDone) + ' ' +
+                              QByteArray::number(commitsDone);
     if (::write(fd, counts.constData(), static_cast<std::size_t>(counts.size())) != counts.size())
         return 4;
     // Skip the teardown: the operation is over, and only the file counts.
@@ -371,6 +459,21 @@ void makeFullDatabase(const QString &folder)
     for (int i = 0; i < 200; ++i)
         db.exec("INSERT INTO 用户操作记录 (用户ID, 操作时间, 操作内容) VALUES ('管理员', '2024-03-04', ?)",
                 {QStringLiteral("记录%1").arg(i)});
+    // What a factory reset puts back: names, alarm music, alarm log, users,
+    // the alarm mode, instant broadcast programs.
+    for (int i = 0; i < 50; ++i)
+        db.exec("INSERT INTO 报警记录 (报警ID, 报警模式, 报警时间, 时间) VALUES (?, '2', '2024-03-03', '08:00:00')",
+                {Id3(1 + i % 128)});
+    db.exec("UPDATE 分区设置 SET 分区名称 = '大厅' || ID WHERE CAST(ID AS INTEGER) % 2 = 0", {});
+    db.exec("UPDATE 电源设置 SET 电源名称 = '机柜' || ID WHERE CAST(ID AS INTEGER) % 2 = 0", {});
+    db.exec("UPDATE 功放设置 SET 功放名称 = '功放机' || ID, 状态 = '1'", {});
+    db.exec("UPDATE 监听设置 SET 监听名称 = '监听点' || ID", {});
+    db.exec("UPDATE 音量控制器 SET 名称 = '走廊' || ID, 音量 = '80'", {});
+    db.exec("UPDATE 程序设置 SET 程序名称 = '夏季' || ID", {});
+    db.exec("UPDATE 报警设置 SET 报警名称 = '烟感' || ID, 音乐 = '/music/alarm' || ID || '.mp3'", {});
+    db.exec("INSERT INTO 用户设置 (姓名, 操作权限, 密码, 状态) VALUES ('值班员', '操作员', '', '0')", {});
+    db.exec("UPDATE 运行设置报警模式 SET 报警模式 = '4'", {});
+    db.exec("INSERT INTO 即时操作广播节目 (节目路径) VALUES ('/music/news.mp3')", {});
     db.exec("COMMIT", {});
     // One file to copy: no -wal beside it.
     db.exec("PRAGMA journal_mode=DELETE", {});
@@ -406,7 +509,19 @@ Snapshot snapshot(SqliteDb &db)
            << dumpRows(db, "SELECT ID, 状态 FROM 分区设置 ORDER BY ID", "分区状态")
            << dumpRows(db, "SELECT ID, 状态 FROM 电源设置 ORDER BY ID", "电源状态")
            << dumpRows(db, "SELECT ID, 状态 FROM 音源设置 ORDER BY ID", "音源状态")
-           << dumpRows(db, "SELECT ID, 状态 FROM 即时操作呼叫分区 ORDER BY ID", "呼叫");
+           << dumpRows(db, "SELECT ID, 状态 FROM 即时操作呼叫分区 ORDER BY ID", "呼叫")
+           << dumpRows(db, "SELECT ID, 分区名称 FROM 分区设置 ORDER BY ID", "分区名称")
+           << dumpRows(db, "SELECT ID, 电源名称 FROM 电源设置 ORDER BY ID", "电源名称")
+           << dumpRows(db, "SELECT * FROM 音源设置 ORDER BY ID", "音源")
+           << dumpRows(db, "SELECT * FROM 功放设置 ORDER BY ID", "功放设置")
+           << dumpRows(db, "SELECT * FROM 监听设置 ORDER BY ID", "监听")
+           << dumpRows(db, "SELECT * FROM 音量控制器 ORDER BY ID", "音量")
+           << dumpRows(db, "SELECT * FROM 程序设置 ORDER BY ID", "程序")
+           << dumpRows(db, "SELECT * FROM 报警设置 ORDER BY ID", "报警设置")
+           << dumpRows(db, "SELECT * FROM 报警记录 ORDER BY ID", "报警记录")
+           << dumpRows(db, "SELECT * FROM 用户设置 ORDER BY rowid", "用户")
+           << dumpRows(db, "SELECT * FROM 运行设置报警模式", "报警模式")
+           << dumpRows(db, "SELECT * FROM 即时操作广播节目 ORDER BY rowid", "广播节目");
     s.logRows = db.query("SELECT count(*) FROM 用户操作记录", {}).rows.at(0).at(0).toInt();
     return s;
 }
@@ -442,6 +557,7 @@ struct Run {
     bool killed = false;
     long long statements = 0;
     long long writes = 0;
+    long long commits = 0;
     qint64 elapsedUs = 0;
 };
 
@@ -487,6 +603,7 @@ Run runChild(const QString &self, int op, const QString &folder, KillBy mode, lo
     }
     run.statements = tail.split(' ').value(0).toLongLong();
     run.writes = tail.split(' ').value(1).toLongLong();
+    run.commits = tail.split(' ').value(2).toLongLong();
     return run;
 }
 
@@ -515,6 +632,8 @@ int parent(const QString &self, int total, unsigned seed, const QString &only)
     }
     std::vector<Snapshot> after(ops.size());
     std::vector<Run> reference(ops.size());
+    // A stepwise operation's states after each of its transactions but the last.
+    std::vector<std::vector<Snapshot>> steps(ops.size());
     for (std::size_t i = 0; i < ops.size(); ++i) {
         const QString folder = work.path() + QStringLiteral("/ref%1/").arg(i);
         copyFolder(full, folder);
@@ -525,6 +644,14 @@ int parent(const QString &self, int total, unsigned seed, const QString &only)
         if (after[i].rows == before.rows) {
             std::fprintf(stderr, "operation \"%s\" changed nothing: the harness drives it wrongly\n", ops[i].name);
             return 2;
+        }
+        for (long long k = 1; ops[i].stepwise && k < reference[i].commits; ++k) {
+            const QString stepFolder = work.path() + QStringLiteral("/ref%1-%2/").arg(i).arg(k);
+            copyFolder(full, stepFolder);
+            runChild(self, static_cast<int>(i), stepFolder, KillBy::AfterCommit, k);
+            SqliteDb stepDb;
+            stepDb.open(stepFolder + "DB.MDB", DatabasePassword());
+            steps[i].push_back(snapshot(stepDb));
         }
     }
 
@@ -565,7 +692,9 @@ int parent(const QString &self, int total, unsigned seed, const QString &only)
                 const Snapshot now = snapshot(db);
                 const bool undone = now.rows == before.rows;
                 const bool done = now.rows == after[op].rows;
-                if (!undone && !done)
+                const bool betweenSteps = std::any_of(steps[op].begin(), steps[op].end(),
+                                                      [&](const Snapshot &s) { return s.rows == now.rows; });
+                if (!undone && !done && !betweenSteps)
                     fault = QStringLiteral("half done");
                 else if (now.logRows != before.logRows && now.logRows != after[op].logRows)
                     fault = QStringLiteral("%1 log rows").arg(now.logRows - before.logRows);
@@ -591,7 +720,8 @@ int parent(const QString &self, int total, unsigned seed, const QString &only)
     }
     std::printf("operations: %zu (statements/writes: ", ops.size());
     for (std::size_t i = 0; i < ops.size(); ++i)
-        std::printf("%s%s %lld/%lld", i ? ", " : "", ops[i].name, reference[i].statements, reference[i].writes);
+        std::printf("%s%s %lld/%lld%s", i ? ", " : "", ops[i].name, reference[i].statements, reference[i].writes,
+                    ops[i].stepwise ? qPrintable(QStringLiteral(" in %1 steps").arg(reference[i].commits)) : "");
     std::printf(")\n");
     std::printf("kill points: %d; killed before a statement %d, before a write %d, at a moment %d; ran to the end %d\n",
                 total, killed[1], killed[2], killed[3], finished);
