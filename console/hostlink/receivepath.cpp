@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -132,11 +133,7 @@ void ReceivePath::waitUntil(std::chrono::steady_clock::time_point deadline)
         std::this_thread::sleep_until(deadline);
         return;
     }
-    waiting_ = true;
-    struct Reset {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{waiting_};
+    const QScopedValueRollback busy(waiting_, true);
 
     // Taken once, so a worker writing a long command never holds the line's
     // lock against us; the descriptor stays the same for the whole wait.
@@ -162,11 +159,7 @@ void ReceivePath::serveOnce()
 {
     if (waiting_)
         return;
-    waiting_ = true;
-    struct Reset {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{waiting_};
+    const QScopedValueRollback busy(waiting_, true);
     paint_();
     readLine(port_.fd(), std::chrono::steady_clock::now());
     if (gatherer_.pending() && std::chrono::steady_clock::now() >= gatherer_.quietDeadline())
