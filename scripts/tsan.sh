@@ -20,10 +20,14 @@ if [ "${1:-}" != "--run-only" ]; then
 fi
 export QT_QPA_PLATFORM=offscreen VELMORA_AUDIO_OUTPUT=null
 export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=0 second_deadlock_stack=1 exitcode=0"
-# The pacing test measures real 500 ms gaps between commands as the
-# simulator receives them; ThreadSanitizer's slowdown makes that a test of
-# the machine's load, and the regular suite runs it.
-filter=-EndToEnd.TheSimulatorFlagsCommandsSentFasterThanTheHostsPace
+# Left to the regular suite: the tests that start a child process (the host
+# simulator, a private D-Bus daemon, the MP3 encoder). Qt starts children
+# with a vfork-style clone that shares the parent's memory; the child's exec
+# path then runs in the checker's state of the parent's thread, and from
+# there on the checker no longer sees that thread's locks (every later lock
+# on it goes unseen, so each hand-off is reported as a race) or takes the
+# child's start for a fork of the whole process.
+filter=-EndToEnd.*:LogindBus.*:PlayerEngine.PlaysAnMp3AfterAWav
 total=0
 failed=0
 for p in "${programs[@]}"; do
@@ -32,8 +36,12 @@ for p in "${programs[@]}"; do
   rc=$?
   n=$(grep -c '^WARNING: ThreadSanitizer:' "$log")
   total=$((total + n))
-  [ $rc -eq 0 ] || failed=1
-  printf '%-20s %3d report(s), tests %s (log: %s)\n' "$p" "$n" "$([ $rc -eq 0 ] && echo passed || echo FAILED)" "$log"
+  # exitcode=0 keeps reports apart from failures, but also hides a program
+  # the checker stopped: only a finished, all-passed run counts.
+  ok=0
+  if [ $rc -eq 0 ] && grep -q '^\[  PASSED  \]' "$log" && ! grep -q '^\[  FAILED  \]' "$log"; then ok=1; fi
+  [ $ok -eq 1 ] || failed=1
+  printf '%-20s %3d report(s), tests %s (log: %s)\n' "$p" "$n" "$([ $ok -eq 1 ] && echo passed || echo FAILED)" "$log"
 done
 echo "ThreadSanitizer reports: $total"
 [ $total -eq 0 ] && [ $failed -eq 0 ]

@@ -92,10 +92,8 @@ bool ScheduleRunner::marksOutdated(const QDateTime &now) { return velmora::marks
 template <class Worker, class... Args>
 Worker *ScheduleRunner::launch(Args &&...args)
 {
-    std::erase_if(workers_, [](const QPointer<QThread> &w) { return w.isNull(); });
+    freeEndedWorkers();
     auto *worker = new Worker(*this, std::forward<Args>(args)...);
-    // Frees itself when its body ends.
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     workers_.emplace_back(worker);
     worker->start();
     return worker;
@@ -148,6 +146,19 @@ void ScheduleRunner::finishWorkers()
         delete w.data();
     }
     workers_.clear();
+}
+
+void ScheduleRunner::freeEndedWorkers()
+{
+    // Freed here, on the main thread, once seen ended: a deleteLater queued
+    // by the ending thread itself could run before that thread is done.
+    std::erase_if(workers_, [this](const QPointer<QThread> &w) {
+        if (w && !w->wait(QDeadlineTimer(0)))
+            return false;
+        seeEndedWorkers();
+        delete w.data();
+        return true;
+    });
 }
 
 bool ScheduleRunner::busy() const

@@ -118,6 +118,8 @@ private:
     // Waits for `worker` until it ends or `ms` pass (forever when negative).
     void waitFor(QThread *worker, int ms);
     void seeEndedWorkers() const;
+    // Deletes the workers that have ended.
+    void freeEndedWorkers();
 
     RunnerViews &views_;
     QPointer<QThread> startWorker_;
