@@ -7,6 +7,7 @@
 #include "data/schema.h"
 #include "schedule/runner.h"
 #include "schedule/shutdown.h"
+#include "support/norunnerviews.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,18 +20,6 @@
 using namespace velmora;
 
 namespace {
-
-class NoViews : public RunnerViews {
-public:
-    void clearSongs() override {}
-    void addSong(const QString &) override {}
-    void setLoop(bool) override {}
-    void play() override {}
-    void closeMedia() override {}
-    void showOutputSource(const QString &, const QString &) override {}
-    void refreshZoneWindows() override {}
-    void refreshPowerWindow() override {}
-};
 
 double median(std::vector<double> v)
 {
@@ -60,7 +49,7 @@ int main(int argc, char *argv[])
     // The set time is far from now, but no benchmark may turn the machine off.
     RecordingShutdown noShutdown;
     setShutdown(&noShutdown);
-    NoViews views;
+    test::NoRunnerViews views;
     ScheduleRunner runner(views);
     SliceState = SliceUnknown;
     const QDateTime quiet(QDate(2024, 3, 4), QTime(0, 30, 10));

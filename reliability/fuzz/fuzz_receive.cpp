@@ -25,6 +25,7 @@
 #include "hostlink/alarm.h"
 #include "hostlink/alarmstore.h"
 #include "hostlink/receivepath.h"
+#include "support/silentplayer.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -47,15 +48,7 @@ using Clock = ByteGatherer::Clock;
 // Quiet gaps around the gatherer's few byte times, and a long one.
 const std::chrono::microseconds gaps[8] = {0us, 500us, 2ms, 4ms, 4999us, 5ms, 6ms, 1s};
 
-// No windows and no music: the outcome is checked, nothing is shown or played.
-class SilentPlayer : public AlarmPlayer {
-public:
-    void ClearSongs() override {}
-    void AddSong(const QString &) override {}
-    void SetLoop(bool) override {}
-    void Play() override {}
-};
-
+// No windows: the outcome is checked, nothing is shown.
 class NoDialogs : public Dialogs {
 public:
     Answer message(const Message &m) override { return m.defaultButton; }
@@ -153,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     db.dm->connection().exec("DELETE FROM 报警记录", {});
     db.dm->connection().exec("UPDATE 即时操作呼叫分区 SET 状态 = '0'", {});
 
-    SilentPlayer player;
+    test::SilentAlarmPlayer player;
     AlarmStore store(*db.dm);
     const QDateTime now(QDate(2024, 3, 4), QTime(10, 0, 0));
     QList<QByteArray> delivered;

@@ -25,6 +25,8 @@
 #include "schedule/frmdeltimeslice.h"
 #include "schedule/frmmain.h"
 #include "schedule/frmnewexe.h"
+#include "support/norunnerviews.h"
+#include "support/silentplayer.h"
 #include "users/historycommands.h"
 #include "users/session.h"
 
@@ -74,28 +76,6 @@ public:
         return a;
     }
     QStringList chooseFiles(const FileRequest &) override { return {}; }
-};
-
-// The alarm plays nothing here: only its transaction matters.
-class SilentPlayer : public AlarmPlayer {
-public:
-    void ClearSongs() override {}
-    void AddSong(const QString &) override {}
-    void SetLoop(bool) override {}
-    void Play() override {}
-};
-
-// The runner shows nothing here: only what it writes matters.
-class NoRunnerViews : public RunnerViews {
-public:
-    void clearSongs() override {}
-    void addSong(const QString &) override {}
-    void setLoop(bool) override {}
-    void play() override {}
-    void closeMedia() override {}
-    void showOutputSource(const QString &, const QString &) override {}
-    void refreshZoneWindows() override {}
-    void refreshPowerWindow() override {}
 };
 
 // The console as far as the operations need it: the data module on the
@@ -235,7 +215,7 @@ const std::vector<Operation> &operations()
         {"alarm handling",
          [](Console &) {
              // Input 064 in mode 6 marks 058 to 070.
-             SilentPlayer player;
+             test::SilentAlarmPlayer player;
              AlarmStore store(*dm1);
              const AlarmOutcome outcome =
                  handleAlarmFrame("X064\r", QStringLiteral("6"), player, store, alarmTime);
@@ -247,7 +227,7 @@ const std::vector<Operation> &operations()
              // Two seconds after the running slot 段1-1 ends: the stop
              // worker closes the music, then every zone, then every power
              // circuit, each step a transaction of its own.
-             NoRunnerViews views;
+             test::NoRunnerViews views;
              ScheduleRunner runner(views);
              SliceState = SliceStarted;
              runner.walkSlots(QDateTime(QDate::currentDate(), QTime(7, 30, 2)));
