@@ -5,7 +5,8 @@
 # and for a crash the reproducer file and the command that replays it.
 # --run-only: do not build; exit 77 (skipped) when the targets are missing
 # (the ctest smoke run uses this). --build-only: build, run nothing.
-# FUZZ_FLAGS adds libFuzzer options (e.g. FUZZ_FLAGS=-max_len=4096).
+# FUZZ_FLAGS adds libFuzzer options (e.g. FUZZ_FLAGS=-max_len=4096); they
+# come after a target's own, so they win.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,6 +17,10 @@ if [ "${1:-}" = "--run-only" ]; then run_only=1; shift; fi
 if [ "${1:-}" = "--build-only" ]; then build_only=1; shift; fi
 inputs=${1:-1000000}
 targets=(fuzz-inifile fuzz-hostsim fuzz-receive)
+# The receive path's inputs stay short: a frame from the host is a few
+# bytes, so 128 hold several frames, chunks and quiet gaps, and every frame
+# costs database writes; longer inputs only make each run slower.
+declare -A target_flags=([fuzz-receive]=-max_len=128)
 
 if [ $run_only -eq 0 ]; then
   ./scripts/install-deps.sh
@@ -44,7 +49,7 @@ for t in "${targets[@]}"; do
   log="$work/$name.log"
   start=$(date +%s.%N)
   "$build/bin/$t" -runs="$inputs" -artifact_prefix="$build/crashes/$t-" -print_final_stats=1 \
-    ${FUZZ_FLAGS:-} "$work/$name" >"$log" 2>&1
+    ${target_flags[$t]:-} ${FUZZ_FLAGS:-} "$work/$name" >"$log" 2>&1
   rc=$?
   end=$(date +%s.%N)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
