@@ -6,7 +6,9 @@
 # during waits, and the player engine's event drain. Prints the number of
 # ThreadSanitizer reports per test program and in all; fails on any report
 # or failed test.
-# Suppressions (tests/tsan.supp) cover Qt and libmpv internals only.
+# Suppressions (tests/tsan.supp) cover Qt internals only. The libraries not
+# built for the checker (Qt, libmpv, ...) have their C library calls left
+# unchecked (ignore_noninstrumented_modules); their pthread locks count.
 # --run-only: do not build.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +21,7 @@ if [ "${1:-}" != "--run-only" ]; then
   cmake --build "$build" --target "${programs[@]}" velmora-hostsim || exit 1
 fi
 export QT_QPA_PLATFORM=offscreen VELMORA_AUDIO_OUTPUT=null
-export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=0 second_deadlock_stack=1 exitcode=0"
+export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp ignore_noninstrumented_modules=1 halt_on_error=0 second_deadlock_stack=1 exitcode=0"
 # Left to the regular suite: the tests that start a child process (the host
 # simulator, a private D-Bus daemon, the MP3 encoder). Qt starts children
 # with a vfork-style clone that shares the parent's memory; the child's exec
