@@ -139,19 +139,18 @@ void ScheduleRunner::FormClose()
 
 void ScheduleRunner::finishWorkers()
 {
-    for (QPointer<QThread> &w : workers_) {
-        if (!w)
-            continue;
-        waitFor(w, -1);
-        delete w.data();
+    for (const QPointer<QThread> &w : workers_) {
+        if (w)
+            waitFor(w, -1);
     }
-    workers_.clear();
+    freeEndedWorkers();
 }
 
 void ScheduleRunner::freeEndedWorkers()
 {
-    // Freed here, on the main thread, once seen ended: a deleteLater queued
-    // by the ending thread itself could run before that thread is done.
+    // Freed on the main thread once their end was seen through ends_, so the
+    // thread checker sees all a worker did before its delete (Qt's own wait
+    // inside ~QThread is hidden from it).
     std::erase_if(workers_, [this](const QPointer<QThread> &w) {
         if (w && !w->wait(QDeadlineTimer(0)))
             return false;
