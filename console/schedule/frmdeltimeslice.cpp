@@ -2,8 +2,8 @@
 
 #include "common/dialogs.h"
 #include "common/state.h"
+#include "download.h"
 #include "frmmain.h"
-#include "frmpctohost.h"
 #include "slotstore.h"
 #include "weekview.h"
 
@@ -75,20 +75,11 @@ void TfrmDelTimeSlice::SpeedButton1Click()
     accept();
     if (view_ && !guarded([this] { view_->ShowExe(ShownExeID); }))
         return;
-    offerSync(QStringLiteral("同步可能需要较长时间，请耐心等待！\n\n同步时电脑会暂时失去响应，请不要进行其它操作！"));
+    offerSync(ShownExeID, QStringLiteral("同步可能需要较长时间，请耐心等待！\n\n同步时电脑会暂时失去响应，请不要进行其它操作！"));
     if (view_)
         guarded([this] { view_->updateFlag(); });
 }
 
 void TfrmDelTimeSlice::SpeedButton2Click() { reject(); }
-
-void offerSync(const QString &waitNotice)
-{
-    if (!confirm(QStringLiteral("程序被更新，是否立即同步到主机？")))
-        return;
-    notice(waitNotice);
-    if (DownloadShownProgram())
-        notice("同步" + ShownExeID + "程序到主机成功！");
-}
 
 } // namespace velmora

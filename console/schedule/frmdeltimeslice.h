@@ -35,8 +35,4 @@ private:
 
 inline TfrmDelTimeSlice *frmDelTimeSlice = nullptr;
 
-// After a change of the shown program: asks whether to sync the host now and
-// downloads the program on OK, with `waitNotice` shown before the download.
-void offerSync(const QString &waitNotice);
-
 } // namespace velmora

@@ -8,6 +8,7 @@
 #include "common/typedbox.h"
 #include "data/dm.h"
 #include "data/ids.h"
+#include "download.h"
 #include "frmdeltimeslice.h"
 #include "frmmain.h"
 #include "slotstore.h"
@@ -769,7 +770,7 @@ void TfrmNewExe::FormClose()
     if (!ExeChanged)
         return;
     ExeChanged = false;
-    offerSync(QStringLiteral("同步可能需要较长时间，请耐心等待！"));
+    offerSync(ShownExeID, QStringLiteral("同步可能需要较长时间，请耐心等待！"));
 }
 
 } // namespace velmora
