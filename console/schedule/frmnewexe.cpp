@@ -9,8 +9,6 @@
 #include "data/dm.h"
 #include "data/ids.h"
 #include "download.h"
-#include "frmdeltimeslice.h"
-#include "frmmain.h"
 #include "slotstore.h"
 #include "weekview.h"
 
@@ -182,8 +180,7 @@ QString findSlot(const QString &program, const QString &name)
 
 } // namespace
 
-TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view)
-    : QDialog(parent), view_(view ? view : dynamic_cast<WeekView *>(parent))
+TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view) : QDialog(parent), view_(view)
 {
     setObjectName(QStringLiteral("frmNewExe"));
     setWindowTitle(QStringLiteral("新增时间段"));
@@ -639,7 +636,7 @@ void TfrmNewExe::save()
         // The old slot goes and the edited one comes in one step: a failure
         // leaves the old slot as it was.
         dm1->transaction([&] {
-            TfrmDelTimeSlice::DelTimeSlice(found);
+            SlotStore().remove(found);
             SaveToExe();
         });
     } else {

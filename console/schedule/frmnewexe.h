@@ -22,12 +22,13 @@ struct SlotDraft;
 
 // The time-slot editor: adds slots to the shown program and changes them.
 // Picking an existing name loads that slot, so saving it under a new name
-// copies it.
+// copies it. Held by ScheduleCommands, which opens it in add or modify mode
+// and shows it modally.
 class TfrmNewExe : public QDialog {
     Q_OBJECT
 public:
-    // `view` shows the program it edits; by default the parent, when that is
-    // a week view (the main window).
+    // `view` shows the program it edits and is told of every save; without
+    // one (a window only filled, never saved from) nothing is told.
     explicit TfrmNewExe(QWidget *parent = nullptr, WeekView *view = nullptr);
 
     // Openers: reset the editor for the shown program in add mode, or load
@@ -128,10 +129,5 @@ private:
 
     WeekView *view_;
 };
-
-inline TfrmNewExe *frmNewExe = nullptr;
-
-// The most time slots one program may hold; the host keeps no more.
-inline constexpr int kMaxSlotsPerProgram = 80;
 
 } // namespace velmora

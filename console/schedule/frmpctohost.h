@@ -9,8 +9,8 @@ class QPushButton;
 namespace velmora {
 
 // The sync window: asks whether to download the shown program, or all
-// programs, to the host and has the download (download.h) do it. Shown
-// modally after the main window has sent "T".
+// programs, to the host and has the download (download.h) do it. Held by
+// ScheduleCommands; shown modally after the main window has sent "T".
 class TfrmPcToHost : public QDialog {
     Q_OBJECT
 public:
@@ -28,7 +28,5 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
 };
-
-inline TfrmPcToHost *frmPcToHost = nullptr;
 
 } // namespace velmora

@@ -12,6 +12,9 @@ namespace velmora {
 
 class Tdm1;
 
+// The most time slots one program may hold; the host keeps no more.
+inline constexpr int kMaxSlotsPerProgram = 80;
+
 // One time slot of a program with all its rows, as the editor builds it and
 // the store writes and reads it back.
 struct SlotDraft {
