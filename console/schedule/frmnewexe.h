@@ -14,6 +14,7 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class QTimeEdit;
+class QVBoxLayout;
 
 namespace velmora {
 
@@ -115,6 +116,18 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The constructor's parts, top to bottom: the hint, the program, name and
+    // times, the weekdays, then one builder per tab, the buttons, the wiring.
+    void buildHead(QVBoxLayout *column);
+    void buildWeekRow(QVBoxLayout *column);
+    QWidget *buildMusicTab();
+    QWidget *buildSourcesTab();
+    QWidget *buildRoutingTab();
+    QWidget *buildCheckTab(const char *labelName, const QString &hint, const char *listName, const char *boxName,
+                           QLabel *&hintLabel, QListWidget *&list, QCheckBox *&all);
+    void buildButtons(QVBoxLayout *column);
+    void connectHandlers();
+
     void setNameText(const QString &name);
     void selectShownProgram();
     void resetForNext();
