@@ -13,7 +13,7 @@
 #include "hostlink/frmalarmshow.h"
 #include "hostlink/hostlink.h"
 #include "hostlink/mscomm.h"
-#include "schedule/frmpctohost.h"
+#include "schedule/download.h"
 #include "support/ptyline.h"
 
 #include <QApplication>
@@ -168,7 +168,7 @@ int main(int argc, char *argv[])
         // The download of program 01 over and over: "F01", 2.5 s, the slot
         // frame, 3.5 s; every alarm arrives inside one of these waits.
         while (busy.handled.load() < alarms)
-            TfrmPcToHost::DownLoadExe(QStringLiteral("01"));
+            DownLoadExe(QStringLiteral("01"));
         host.join();
         print("main thread in a download's waits", busy.latencies);
     }

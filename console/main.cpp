@@ -5,10 +5,7 @@
 #include "control/frmplaymusicnow.h"
 #include "data/dm.h"
 #include "hostlink/alarmreceiver.h"
-#include "schedule/frmdeltimeslice.h"
 #include "schedule/frmmain.h"
-#include "schedule/frmnewexe.h"
-#include "schedule/frmpctohost.h"
 
 #include <QApplication>
 #include <QTranslator>
@@ -32,35 +29,23 @@ int main(int argc, char *argv[])
     // Every window and the data module are made once, the main window first;
     // no window reads the database while it is made.
     TfrmMain main;
-    frmMain = &main;
     Tdm1 dm;
     dm1 = &dm;
     dm.DataModuleCreate();
     // One console per database: the second one has said so and ends.
     if (dm.heldElsewhere()) {
         dm1 = nullptr;
-        frmMain = nullptr;
         return 1;
     }
     TfrmPlayMusicNow playMusicNow(&main);
     frmPlayMusicNow = &playMusicNow;
     main.alarms->setPlayer(&playMusicNow);
     main.channels->setPlayer(&playMusicNow);
-    TfrmPcToHost pcToHost(&main);
-    frmPcToHost = &pcToHost;
-    TfrmNewExe newExe(&main);
-    frmNewExe = &newExe;
-    TfrmDelTimeSlice delTimeSlice(&main);
-    frmDelTimeSlice = &delTimeSlice;
 
     // The first showing runs FormShow: port, time, the running program.
     main.showMaximized();
     const int rc = app.exec();
-    frmDelTimeSlice = nullptr;
-    frmNewExe = nullptr;
-    frmPcToHost = nullptr;
     frmPlayMusicNow = nullptr;
     dm1 = nullptr;
-    frmMain = nullptr;
     return rc;
 }

@@ -2,8 +2,7 @@
 
 #include "common/dialogs.h"
 #include "common/state.h"
-#include "frmmain.h"
-#include "frmpctohost.h"
+#include "download.h"
 #include "slotstore.h"
 #include "weekview.h"
 
@@ -15,8 +14,7 @@
 
 namespace velmora {
 
-TfrmDelTimeSlice::TfrmDelTimeSlice(QWidget *parent, WeekView *view)
-    : QDialog(parent), view_(view ? view : dynamic_cast<WeekView *>(parent))
+TfrmDelTimeSlice::TfrmDelTimeSlice(WeekView &view, QWidget *parent) : QDialog(parent), view_(view)
 {
     setObjectName(QStringLiteral("frmDelTimeSlice"));
     setWindowTitle(QStringLiteral("删除时间段"));
@@ -62,7 +60,7 @@ void TfrmDelTimeSlice::SpeedButton1Click()
             return;
         found = true;
         if (rb->isChecked())
-            store.removeWeekday(id, weekdayName(view_ ? view_->visibleTab() : todayTab()));
+            store.removeWeekday(id, view_.visibleWeekday());
         else
             DelTimeSlice(id);
     });
@@ -73,22 +71,12 @@ void TfrmDelTimeSlice::SpeedButton1Click()
         return;
     }
     accept();
-    if (view_ && !guarded([this] { view_->ShowExe(ShownExeID); }))
+    if (!guarded([this] { view_.ShowExe(ShownExeID); }))
         return;
-    offerSync(QStringLiteral("同步可能需要较长时间，请耐心等待！\n\n同步时电脑会暂时失去响应，请不要进行其它操作！"));
-    if (view_)
-        guarded([this] { view_->updateFlag(); });
+    offerSync(ShownExeID, QStringLiteral("同步可能需要较长时间，请耐心等待！\n\n同步时电脑会暂时失去响应，请不要进行其它操作！"));
+    guarded([this] { view_.updateFlag(); });
 }
 
 void TfrmDelTimeSlice::SpeedButton2Click() { reject(); }
-
-void offerSync(const QString &waitNotice)
-{
-    if (!confirm(QStringLiteral("程序被更新，是否立即同步到主机？")))
-        return;
-    notice(waitNotice);
-    if (DownloadShownProgram())
-        notice("同步" + ShownExeID + "程序到主机成功！");
-}
 
 } // namespace velmora

@@ -10,13 +10,14 @@ namespace velmora {
 class WeekView;
 
 // Deletes the selected slot of the shown program on the visible weekday only,
-// or for good.
+// or for good. Held by ScheduleCommands, which shows it modally once a slot
+// is selected.
 class TfrmDelTimeSlice : public QDialog {
     Q_OBJECT
 public:
-    // `view` shows the program it deletes from; by default the parent, when
-    // that is a week view (the main window).
-    explicit TfrmDelTimeSlice(QWidget *parent = nullptr, WeekView *view = nullptr);
+    // `view` is the week view the slot is selected in; it is told what
+    // changed.
+    explicit TfrmDelTimeSlice(WeekView &view, QWidget *parent = nullptr);
 
     // Removes slot `slotId` with all its rows, in one transaction. Asks,
     // refreshes and sends nothing.
@@ -30,13 +31,7 @@ public slots:
     void SpeedButton2Click();
 
 private:
-    WeekView *view_;
+    WeekView &view_;
 };
-
-inline TfrmDelTimeSlice *frmDelTimeSlice = nullptr;
-
-// After a change of the shown program: asks whether to sync the host now and
-// downloads the program on OK, with `waitNotice` shown before the download.
-void offerSync(const QString &waitNotice);
 
 } // namespace velmora

@@ -9,11 +9,9 @@
 #include "control/zonecommands.h"
 #include "data/dm.h"
 #include "data/ids.h"
-#include "frmdeltimeslice.h"
-#include "frmnewexe.h"
-#include "frmpctohost.h"
 #include "hostlink/alarmreceiver.h"
 #include "programstore.h"
+#include "schedulecommands.h"
 #include "slotstore.h"
 #include "hostlink/hostlink.h"
 #include "runner.h"
@@ -213,6 +211,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(settingWindows.get(), &SettingsCommands::programNamesChanged, this,
             [this] { guarded([this] { ShowExeName(); }); });
     channels = std::make_unique<ChannelCommands>(this);
+    schedule = std::make_unique<ScheduleCommands>(this, *this);
     connect(&session(), &Session::loginChanged, this, [this](bool in) {
         N25->setEnabled(!in);
         sbEnter->setEnabled(!in);
@@ -569,7 +568,12 @@ void TfrmMain::updateFlag()
     SliceMarkDate = day;
 }
 
-int TfrmMain::visibleTab() const { return pc1->currentIndex(); }
+QString TfrmMain::visibleWeekday() const { return weekdayName(pc1->currentIndex()); }
+
+bool TfrmMain::listsEmpty() const
+{
+    return std::all_of(lists_.begin(), lists_.end(), [](QTableWidget *l) { return l->rowCount() == 0; });
+}
 
 void TfrmMain::fixTimeSlice()
 {
@@ -704,83 +708,10 @@ void TfrmMain::sbStopExeClick()
     });
 }
 
-void TfrmMain::MenuItem1Click()
-{
-    if (!CheckLogin() || !frmNewExe)
-        return;
-    bool ready = false;
-    guarded([&] {
-        if (SlotStore().count(ShownExeID) >= kMaxSlotsPerProgram) {
-            notice(QStringLiteral("主机只支持最大80个时间段,无法再新增！"));
-            return;
-        }
-        frmNewExe->OpenForAdd();
-        ready = true;
-    });
-    if (ready)
-        frmNewExe->exec();
-}
-
-void TfrmMain::MenuItem2Click()
-{
-    if (!CheckLogin() || !frmNewExe)
-        return;
-    fixTimeSlice();
-    if (!SliceSelected) {
-        notice(QStringLiteral("请先选择一个时间段！"));
-        return;
-    }
-    if (guarded([] { frmNewExe->OpenForModify(SelSliceName); }))
-        frmNewExe->exec();
-}
-
-void TfrmMain::N21Click()
-{
-    if (!CheckLogin() || !frmDelTimeSlice)
-        return;
-    fixTimeSlice();
-    if (!SliceSelected) {
-        notice(QStringLiteral("请先选择一个时间段！"));
-        return;
-    }
-    frmDelTimeSlice->exec();
-}
-
-void TfrmMain::N36Click()
-{
-    if (!CheckLogin())
-        return;
-    const bool empty = std::all_of(lists_.begin(), lists_.end(), [](QTableWidget *l) { return l->rowCount() == 0; });
-    if (empty) {
-        notice(QStringLiteral("该程序已不存在任何时间段！"));
-        return;
-    }
-    if (!confirm(QStringLiteral("清空时间段将不可恢复,确实要清空吗？")))
-        return;
-    const bool cleared = guarded([this] {
-        SlotStore().clearProgram(ShownExeID);
-        ShowExe(ShownExeID);
-    });
-    if (!cleared)
-        return;
-    const Answer host = dialogs().message({QStringLiteral("确认"), QStringLiteral("时间段已清空,是否同时将主机中的时间段清空？"),
-                                           Icon::Question, Buttons::OkCancel, Answer::Ok});
-    if (host != Answer::Ok)
-        return;
-    guarded([this] {
-        ClearHostProgram(ShownExeID);
-        updateFlag();
-    });
-}
-
-void TfrmMain::sbDownloadClick()
-{
-    if (!CheckLogin())
-        return;
-    if (!guarded([] { SyncTime(); }))
-        return;
-    if (frmPcToHost)
-        frmPcToHost->exec();
-}
+void TfrmMain::MenuItem1Click() { schedule->MenuItem1Click(); }
+void TfrmMain::MenuItem2Click() { schedule->MenuItem2Click(); }
+void TfrmMain::N21Click() { schedule->N21Click(); }
+void TfrmMain::N36Click() { schedule->N36Click(); }
+void TfrmMain::sbDownloadClick() { schedule->sbDownloadClick(); }
 
 } // namespace velmora

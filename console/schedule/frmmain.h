@@ -21,6 +21,7 @@ namespace velmora {
 
 class HelpCommands;
 class RunnerViews;
+class ScheduleCommands;
 class ScheduleRunner;
 class UserCommands;
 class ZoneCommands;
@@ -42,8 +43,9 @@ public:
     void ShowExe(const QString &id) override;
     void ShowExeName();
     void updateFlag() override;
-    int visibleTab() const override;
-    void fixTimeSlice();
+    QString visibleWeekday() const override;
+    void fixTimeSlice() override;
+    bool listsEmpty() const override;
     void CreateAbout();
 
     // The weekday list of a tab: tab 0 is Sunday (lv7), tab 1 Monday (lv1) …
@@ -84,6 +86,8 @@ public:
     std::unique_ptr<AlarmReceiver> alarms;
     // Channel routing, volume and monitoring with their windows.
     std::unique_ptr<ChannelCommands> channels;
+    // The slot editor, deletion, clearing and the sync to the host.
+    std::unique_ptr<ScheduleCommands> schedule;
     // The schedule runner and what it shows through the console's windows.
     std::unique_ptr<RunnerViews> runnerViews;
     std::unique_ptr<ScheduleRunner> runner;
@@ -151,10 +155,6 @@ private:
     // The sends after a reopening wait for an open box to close.
     bool resendWaiting_ = false;
 };
-
-// The console's main window, created first at start. Windows do not call it
-// through this pointer: they get what they need as a WeekView or signal.
-inline TfrmMain *frmMain = nullptr;
 
 // The weekday names as stored, by tab index (Sunday first).
 QString weekdayName(int tab);

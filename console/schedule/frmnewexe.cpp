@@ -8,8 +8,7 @@
 #include "common/typedbox.h"
 #include "data/dm.h"
 #include "data/ids.h"
-#include "frmdeltimeslice.h"
-#include "frmmain.h"
+#include "download.h"
 #include "slotstore.h"
 #include "weekview.h"
 
@@ -181,14 +180,34 @@ QString findSlot(const QString &program, const QString &name)
 
 } // namespace
 
-TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view)
-    : QDialog(parent), view_(view ? view : dynamic_cast<WeekView *>(parent))
+TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view) : QDialog(parent), view_(view)
 {
     setObjectName(QStringLiteral("frmNewExe"));
     setWindowTitle(QStringLiteral("新增时间段"));
     resize(622, 498);
     auto *column = new QVBoxLayout(this);
+    buildHead(column);
+    buildWeekRow(column);
 
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    column->addWidget(PageControl1, 1);
+    PageControl1->addTab(buildMusicTab(), QStringLiteral("声卡节目"));
+    PageControl1->addTab(buildSourcesTab(), QStringLiteral("音源节目"));
+    PageControl1->addTab(buildRoutingTab(), QStringLiteral("通道切换"));
+    PageControl1->addTab(buildCheckTab("Label8", "请将程序运行时要要打开的分区勾选上", "clbFQ", "CheckBox9", Label8, clbFQ,
+                                       CheckBox9),
+                         QStringLiteral("分区"));
+    PageControl1->addTab(buildCheckTab("Label12", "请将程序运行时要要打开的电源勾选上", "clbPower", "CheckBox10", Label12,
+                                       clbPower, CheckBox10),
+                         QStringLiteral("电源"));
+
+    buildButtons(column);
+    connectHandlers();
+}
+
+void TfrmNewExe::buildHead(QVBoxLayout *column)
+{
     Label32 = label(this, "Label32",
                     "技巧提示:在时间段名中选择一个与现在所编时间段类似的时间段,再修改时间段名及内容,可提高速度.");
     Label32->setStyleSheet(QStringLiteral("QLabel { color: green; }"));
@@ -223,7 +242,10 @@ TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view)
     head->addWidget(label(this, nullptr, "结束时间"), 1, 2);
     head->addWidget(dtend, 1, 3);
     column->addLayout(head);
+}
 
+void TfrmNewExe::buildWeekRow(QVBoxLayout *column)
+{
     auto *weekRow = new QHBoxLayout;
     clbWeek = checkList(this, "clbWeek", 7);
     clbWeek->setWrapping(false);
@@ -235,12 +257,11 @@ TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view)
     weekRow->addWidget(clbWeek, 1);
     weekRow->addWidget(cbAll);
     column->addLayout(weekRow);
+}
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    column->addWidget(PageControl1, 1);
-
-    // "声卡节目": the PC sound-card playlist.
+// "声卡节目": the PC sound-card playlist.
+QWidget *TfrmNewExe::buildMusicTab()
+{
     auto *music = new QWidget(PageControl1);
     auto *musicColumn = new QVBoxLayout(music);
     auto *musicRow = new QHBoxLayout;
@@ -270,9 +291,12 @@ TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view)
     Label33 = label(music, "Label33", "即:如果您设置的开始时间是8:20,则音乐播放的时间是8:20:45");
     musicColumn->addWidget(Label29);
     musicColumn->addWidget(Label33);
-    PageControl1->addTab(music, QStringLiteral("声卡节目"));
+    return music;
+}
 
-    // "音源节目": item numbers of the installed sources.
+// "音源节目": item numbers of the installed sources.
+QWidget *TfrmNewExe::buildSourcesTab()
+{
     auto *sources = new QWidget(PageControl1);
     auto *sourcesColumn = new QVBoxLayout(sources);
     lvVs = new QTableWidget(0, 5, sources);
@@ -305,9 +329,12 @@ TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view)
         itemModeLabels[d] = label(sources, nullptr, QStringLiteral("\"%1\":").arg(d) + modes[d]);
         sourcesColumn->addWidget(itemModeLabels[d]);
     }
-    PageControl1->addTab(sources, QStringLiteral("音源节目"));
+    return sources;
+}
 
-    // "通道切换": the input of each output.
+// "通道切换": the input of each output.
+QWidget *TfrmNewExe::buildRoutingTab()
+{
     auto *routing = new QWidget(PageControl1);
     auto *routingColumn = new QVBoxLayout(routing);
     auto *routingRow = new QHBoxLayout;
@@ -345,34 +372,32 @@ TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view)
     Label31 = label(routing, "Label31", "如果选择为\"00\"表示该通道不打开(如果已经手动打开,也不会关闭)");
     routingColumn->addWidget(Label30);
     routingColumn->addWidget(Label31);
-    PageControl1->addTab(routing, QStringLiteral("通道切换"));
+    return routing;
+}
 
-    // "分区" and "电源": what the slot opens.
-    auto page = [this](const char *labelName, const QString &hint, const char *listName, const char *boxName,
-                       QLabel *&hintLabel, QListWidget *&list, QCheckBox *&all) {
-        auto *w = new QWidget(PageControl1);
-        auto *c = new QVBoxLayout(w);
-        hintLabel = label(w, labelName, hint);
-        list = checkList(w, listName, 7);
-        // Seven "ID:name" columns fit the window's width in a smaller type.
-        QFont small = list->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        list->setFont(small);
-        all = new QCheckBox(QStringLiteral("全选/全不选"), w);
-        all->setObjectName(QString::fromLatin1(boxName));
-        followItems(list, all);
-        c->addWidget(hintLabel);
-        c->addWidget(list, 1);
-        c->addWidget(all);
-        return w;
-    };
-    PageControl1->addTab(page("Label8", "请将程序运行时要要打开的分区勾选上", "clbFQ", "CheckBox9", Label8, clbFQ,
-                              CheckBox9),
-                         QStringLiteral("分区"));
-    PageControl1->addTab(page("Label12", "请将程序运行时要要打开的电源勾选上", "clbPower", "CheckBox10", Label12,
-                              clbPower, CheckBox10),
-                         QStringLiteral("电源"));
+// "分区" and "电源": what the slot opens.
+QWidget *TfrmNewExe::buildCheckTab(const char *labelName, const QString &hint, const char *listName,
+                                   const char *boxName, QLabel *&hintLabel, QListWidget *&list, QCheckBox *&all)
+{
+    auto *w = new QWidget(PageControl1);
+    auto *c = new QVBoxLayout(w);
+    hintLabel = label(w, labelName, hint);
+    list = checkList(w, listName, 7);
+    // Seven "ID:name" columns fit the window's width in a smaller type.
+    QFont small = list->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    list->setFont(small);
+    all = new QCheckBox(QStringLiteral("全选/全不选"), w);
+    all->setObjectName(QString::fromLatin1(boxName));
+    followItems(list, all);
+    c->addWidget(hintLabel);
+    c->addWidget(list, 1);
+    c->addWidget(all);
+    return w;
+}
 
+void TfrmNewExe::buildButtons(QVBoxLayout *column)
+{
     auto *buttons = new QHBoxLayout;
     sbSave = button(this, "sbSave", "新增");
     SpeedButton5 = button(this, "SpeedButton5", "取消");
@@ -380,7 +405,10 @@ TfrmNewExe::TfrmNewExe(QWidget *parent, WeekView *view)
     buttons->addWidget(sbSave);
     buttons->addWidget(SpeedButton5);
     column->addLayout(buttons);
+}
 
+void TfrmNewExe::connectHandlers()
+{
     // The buttons act on a click only, never on Enter in a field.
     for (QPushButton *b : findChildren<QPushButton *>())
         b->setAutoDefault(false);
@@ -638,7 +666,7 @@ void TfrmNewExe::save()
         // The old slot goes and the edited one comes in one step: a failure
         // leaves the old slot as it was.
         dm1->transaction([&] {
-            TfrmDelTimeSlice::DelTimeSlice(found);
+            SlotStore().remove(found);
             SaveToExe();
         });
     } else {
@@ -769,7 +797,7 @@ void TfrmNewExe::FormClose()
     if (!ExeChanged)
         return;
     ExeChanged = false;
-    offerSync(QStringLiteral("同步可能需要较长时间，请耐心等待！"));
+    offerSync(ShownExeID, QStringLiteral("同步可能需要较长时间，请耐心等待！"));
 }
 
 } // namespace velmora

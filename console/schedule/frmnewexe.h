@@ -14,6 +14,7 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class QTimeEdit;
+class QVBoxLayout;
 
 namespace velmora {
 
@@ -22,12 +23,13 @@ struct SlotDraft;
 
 // The time-slot editor: adds slots to the shown program and changes them.
 // Picking an existing name loads that slot, so saving it under a new name
-// copies it.
+// copies it. Held by ScheduleCommands, which opens it in add or modify mode
+// and shows it modally.
 class TfrmNewExe : public QDialog {
     Q_OBJECT
 public:
-    // `view` shows the program it edits; by default the parent, when that is
-    // a week view (the main window).
+    // `view` shows the program it edits and is told of every save; without
+    // one (a window only filled, never saved from) nothing is told.
     explicit TfrmNewExe(QWidget *parent = nullptr, WeekView *view = nullptr);
 
     // Openers: reset the editor for the shown program in add mode, or load
@@ -114,6 +116,18 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The constructor's parts, top to bottom: the hint, the program, name and
+    // times, the weekdays, then one builder per tab, the buttons, the wiring.
+    void buildHead(QVBoxLayout *column);
+    void buildWeekRow(QVBoxLayout *column);
+    QWidget *buildMusicTab();
+    QWidget *buildSourcesTab();
+    QWidget *buildRoutingTab();
+    QWidget *buildCheckTab(const char *labelName, const QString &hint, const char *listName, const char *boxName,
+                           QLabel *&hintLabel, QListWidget *&list, QCheckBox *&all);
+    void buildButtons(QVBoxLayout *column);
+    void connectHandlers();
+
     void setNameText(const QString &name);
     void selectShownProgram();
     void resetForNext();
@@ -128,10 +142,5 @@ private:
 
     WeekView *view_;
 };
-
-inline TfrmNewExe *frmNewExe = nullptr;
-
-// The most time slots one program may hold; the host keeps no more.
-inline constexpr int kMaxSlotsPerProgram = 80;
 
 } // namespace velmora

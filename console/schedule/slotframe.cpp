@@ -1,8 +1,5 @@
 #include "slotframe.h"
 
-#include "common/progress.h"
-#include "data/dm.h"
-
 #include <QTime>
 
 #include <algorithm>
@@ -26,58 +23,55 @@ QString frameSourceType(const QString &type)
 
 namespace {
 
-[[noreturn]] void malformed(const QString &program, const QString &name, const QString &what)
-{
-    throw SlotFrameError(QStringLiteral("程序%1的时间段“%2”的%3不正确，无法同步到主机！").arg(program, name, what).toStdString());
-}
+// Says which field of which slot is wrong.
+class FieldCheck {
+public:
+    explicit FieldCheck(const SlotFrameRows &slot) : slot_(slot) {}
 
-QString hhmm(const QString &stored, const QString &program, const QString &name, const QString &what)
-{
-    QTime t = QTime::fromString(stored, QStringLiteral("H:mm"));
-    if (!t.isValid())
-        t = QTime::fromString(stored, QStringLiteral("H:mm:ss"));
-    if (!t.isValid())
-        malformed(program, name, what + "(" + stored + ")");
-    return t.toString(QStringLiteral("HHmm"));
-}
+    [[noreturn]] void malformed(const QString &what) const
+    {
+        throw SlotFrameError(
+            QStringLiteral("程序%1的时间段“%2”的%3不正确，无法同步到主机！").arg(slot_.program, slot_.name, what).toStdString());
+    }
 
-// Every numeric field of a frame is `width` ASCII digits: a wider or
-// narrower value shifts every later field, and any other character is not a
-// byte the host can read.
-void requireDigits(const QString &value, int width, const QString &program, const QString &name, const QString &what)
-{
-    const bool digits = std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (value.size() != width || !digits)
-        malformed(program, name, what + "(" + value + ")");
-}
+    QString hhmm(const QString &stored, const QString &what) const
+    {
+        QTime t = QTime::fromString(stored, QStringLiteral("H:mm"));
+        if (!t.isValid())
+            t = QTime::fromString(stored, QStringLiteral("H:mm:ss"));
+        if (!t.isValid())
+            malformed(what + "(" + stored + ")");
+        return t.toString(QStringLiteral("HHmm"));
+    }
+
+    // Every numeric field of a frame is `width` ASCII digits: a wider or
+    // narrower value shifts every later field, and any other character is
+    // not a byte the host can read.
+    const QString &digits(const QString &value, int width, const QString &what) const
+    {
+        const bool ascii = std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (value.size() != width || !ascii)
+            malformed(what + "(" + value + ")");
+        return value;
+    }
+
+private:
+    const SlotFrameRows &slot_;
+};
 
 } // namespace
 
-QString buildSlotFrame(const QString &slotId)
+QString buildSlotFrame(const SlotFrameRows &slot)
 {
-    Query &q2 = dm1->ADO2;
-    Query &q3 = dm1->ADO3;
-    dm1->OpenADO2("SELECT 段昵称, 程序ID, 开始时间, 结束时间 FROM 程序段设置 WHERE ID = ?", {slotId.toLongLong()});
-    const QString program = q2.str("程序ID");
-    const QString name = q2.str("段昵称");
-    const QString start = q2.str("开始时间");
-    const QString end = q2.str("结束时间");
-    requireDigits(program, 2, program, name, "程序号");
+    const FieldCheck check(slot);
+    QString frame = "B" + check.digits(slot.program, 2, "程序号");
+    for (const QString &weekday : slot.weekdays)
+        frame += hostWeekdayDigit(weekday);
+    frame += "C" + check.hhmm(slot.start, "开始时间") + check.hhmm(slot.end, "结束时间") + "F";
 
-    QString frame = "B" + program;
-    dm1->OpenADO2("SELECT 星期 FROM 程序段星期 WHERE 程序段ID = ? ORDER BY rowid", {slotId});
-    for (; !q2.eof(); q2.next())
-        frame += hostWeekdayDigit(q2.str("星期"));
-    setProgress(10);
-
-    frame += "C" + hhmm(start, program, name, "开始时间") + hhmm(end, program, name, "结束时间") + "F";
-
-    dm1->OpenADO2("SELECT 功放ID, 音源ID FROM 程序段通道 WHERE 程序段ID = ? ORDER BY 功放ID", {slotId});
-    const int rows = q2.recordCount();
     std::array<bool, 17> described{};
-    for (; !q2.eof(); q2.next()) {
-        const QString input = q2.str("音源ID");
-        requireDigits(input, 2, program, name, "输出" + q2.str("功放ID") + "的音源号");
+    for (const auto &[output, input] : slot.routing) {
+        check.digits(input, 2, "输出" + output + "的音源号");
         // A source is described in the first block that uses it only; later
         // blocks look it up under "00", which no source has.
         QString lookup = input;
@@ -88,33 +82,28 @@ QString buildSlotFrame(const QString &slotId)
                 lookup = QStringLiteral("00");
             described[n] = true;
         }
-        dm1->OpenADO3("SELECT 音源类型, 地址码 FROM 音源设置 WHERE ID = ?", {lookup});
-        const QString type = frameSourceType(q3.str("音源类型"));
-        QString address = q3.str("地址码");
+        const auto source = slot.sources.find(lookup);
+        const bool known = source != slot.sources.end();
+        const QString type = frameSourceType(known ? source->second.first : QString());
+        QString address = known ? source->second.second : QString();
         if (address.isEmpty())
             address = QStringLiteral("00");
-        requireDigits(address, 2, program, name, "音源" + input + "的地址码");
-        dm1->OpenADO3("SELECT 节目编号 FROM 程序段音源 WHERE 程序段ID = ? AND 音源ID = ?", {slotId, input});
-        const QString item = q3.isEmpty() ? QStringLiteral("000") : q3.str("节目编号");
-        requireDigits(item, 3, program, name, "音源" + input + "的节目编号");
-        frame += input + type + address + item;
-        advanceProgress(60 / rows);
+        check.digits(address, 2, "音源" + input + "的地址码");
+        // The item number goes with the real input, also in a later block.
+        const auto item = std::find_if(slot.items.begin(), slot.items.end(),
+                                       [&](const auto &row) { return row.first == input; });
+        const QString number = item == slot.items.end() ? QStringLiteral("000") : item->second;
+        check.digits(number, 3, "音源" + input + "的节目编号");
+        frame += input + type + address + number;
     }
 
     // Zones and power circuits: three-digit IDs in the order read.
-    auto appendIds = [&](Sql sql, const QString &column, const QString &what) {
-        dm1->OpenADO2(sql, {slotId});
-        for (; !q2.eof(); q2.next()) {
-            requireDigits(q2.str(column), 3, program, name, what);
-            frame += q2.str(column);
-        }
-    };
     frame += "G";
-    appendIds("SELECT 分区ID FROM 程序段分区 WHERE 程序段ID = ? ORDER BY rowid", "分区ID", "分区号");
-    setProgress(80);
+    for (const QString &zone : slot.zones)
+        frame += check.digits(zone, 3, "分区号");
     frame += "H";
-    appendIds("SELECT 电源ID FROM 程序段电源 WHERE 程序段ID = ? ORDER BY rowid", "电源ID", "电源号");
-    setProgress(90);
+    for (const QString &power : slot.powers)
+        frame += check.digits(power, 3, "电源号");
     return frame + u'\r';
 }
 

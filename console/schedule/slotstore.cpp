@@ -136,6 +136,33 @@ std::vector<SlotListing> SlotStore::listing(const QString &program)
     return rowsOut;
 }
 
+SlotFrameRows SlotStore::frameRows(const QString &slotId)
+{
+    SqliteDb &db = dm_.connection();
+    SlotFrameRows s;
+    const ResultSet main =
+        db.query("SELECT 程序ID, 段昵称, 开始时间, 结束时间 FROM 程序段设置 WHERE ID = ?", {slotId.toLongLong()});
+    if (!main.rows.empty()) {
+        const QStringList &row = main.rows.front();
+        s.program = row.value(0);
+        s.name = row.value(1);
+        s.start = row.value(2);
+        s.end = row.value(3);
+    }
+    s.weekdays = column(db.query("SELECT 星期 FROM 程序段星期 WHERE 程序段ID = ? ORDER BY rowid", {slotId}));
+    for (const QStringList &r :
+         db.query("SELECT 功放ID, 音源ID FROM 程序段通道 WHERE 程序段ID = ? ORDER BY 功放ID", {slotId}).rows)
+        s.routing.emplace_back(r.value(0), r.value(1));
+    for (const QStringList &r :
+         db.query("SELECT 音源ID, 节目编号 FROM 程序段音源 WHERE 程序段ID = ? ORDER BY rowid", {slotId}).rows)
+        s.items.emplace_back(r.value(0), r.value(1));
+    for (const QStringList &r : db.query("SELECT ID, 音源类型, 地址码 FROM 音源设置", {}).rows)
+        s.sources.emplace(r.value(0), std::pair(r.value(1), r.value(2)));
+    s.zones = column(db.query("SELECT 分区ID FROM 程序段分区 WHERE 程序段ID = ? ORDER BY rowid", {slotId}));
+    s.powers = column(db.query("SELECT 电源ID FROM 程序段电源 WHERE 程序段ID = ? ORDER BY rowid", {slotId}));
+    return s;
+}
+
 void SlotStore::remove(const QString &slotId)
 {
     bool numeric = false;

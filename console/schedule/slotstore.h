@@ -1,5 +1,7 @@
 #pragma once
 
+#include "slotframe.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +11,9 @@
 namespace velmora {
 
 class Tdm1;
+
+// The most time slots one program may hold; the host keeps no more.
+inline constexpr int kMaxSlotsPerProgram = 80;
 
 // One time slot of a program with all its rows, as the editor builds it and
 // the store writes and reads it back.
@@ -68,6 +73,9 @@ public:
     int count(const QString &program);
     // The program's slots by start time with their details.
     std::vector<SlotListing> listing(const QString &program);
+    // What slot `slotId`'s frame is built from, with every audio source's
+    // type and address; an unknown ID gives empty values.
+    SlotFrameRows frameRows(const QString &slotId);
 
     // Removes slot `slotId` with all its rows. A text that is no number
     // still clears the detail rows stored under it.

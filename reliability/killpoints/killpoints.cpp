@@ -22,9 +22,8 @@
 #include "hostlink/alarm.h"
 #include "hostlink/alarmstore.h"
 #include "schedule/runner.h"
-#include "schedule/frmdeltimeslice.h"
 #include "schedule/frmmain.h"
-#include "schedule/frmnewexe.h"
+#include "schedule/schedulecommands.h"
 #include "support/norunnerviews.h"
 #include "support/silentplayer.h"
 #include "users/historycommands.h"
@@ -93,14 +92,8 @@ struct Console {
         LogIn(QStringLiteral("管理员"), QStringLiteral("管理员"));
         ShownExeID = QStringLiteral("01");
         main = std::make_unique<TfrmMain>();
-        // The editor and the deletion window of this version still find the
-        // main window through these pointers; once they take it as their
-        // week view, these three lines go.
-        frmMain = main.get();
-        editor = std::make_unique<TfrmNewExe>(main.get());
-        frmNewExe = editor.get();
-        del = std::make_unique<TfrmDelTimeSlice>(main.get());
-        frmDelTimeSlice = del.get();
+        editor = &main->schedule->editor;
+        del = &main->schedule->deletion;
         main->ShowExe(ShownExeID);
     }
 
@@ -120,8 +113,8 @@ struct Console {
     RecordingPauser pauses;
     Tdm1 dm;
     std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<TfrmNewExe> editor;
-    std::unique_ptr<TfrmDelTimeSlice> del;
+    TfrmNewExe *editor = nullptr;
+    TfrmDelTimeSlice *del = nullptr;
 };
 
 // What the kill-point harness knows of one operation: its name, how the

@@ -8,8 +8,7 @@
 #include "hostlink/mscomm.h"
 #include "hostlink/receivepath.h"
 #include "player/scriptedmedia.h"
-#include "schedule/frmpctohost.h"
-#include "schedule/slotframe.h"
+#include "schedule/download.h"
 #include "support/consoletest.h"
 #include "support/slots.h"
 
@@ -275,7 +274,7 @@ TEST_F(AlarmLine, AnAlarmDuringADownloadsWaitLeavesTheBytesAndGapsAlone)
     slot.sources = {{"01", "003"}};
     slot.routing = {"01"};
     const QString slotId = QString::number(addSlot(slot));
-    const QByteArray frame = buildSlotFrame(slotId).toLatin1();
+    const QByteArray frame = slotFrame(slotId).toLatin1();
     setPauser(nullptr);
 
     std::vector<PtyLine::Chunk> chunks;
@@ -290,7 +289,7 @@ TEST_F(AlarmLine, AnAlarmDuringADownloadsWaitLeavesTheBytesAndGapsAlone)
         chunks.insert(chunks.begin(), first.begin(), first.end());
     });
     const auto start = SteadyClock::now();
-    TfrmPcToHost::DownLoadExe(QStringLiteral("01"));
+    DownLoadExe(QStringLiteral("01"));
     const auto end = SteadyClock::now();
     host.join();
 

@@ -3,7 +3,7 @@
 #include "data/dm.h"
 #include "data/sqlite.h"
 #include "hostsimmodel.h"
-#include "schedule/slotframe.h"
+#include "schedule/download.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +122,7 @@ TEST(Mkdb, TheDemoWeekRunsAndEachOfItsSlotsMakesAFrameTheHostAccepts)
     dm.OpenADO1("SELECT ID FROM 程序段设置 WHERE 程序ID = '01' ORDER BY ID");
     EXPECT_EQ(dm.ADO1.recordCount(), 4);
     for (; !dm.ADO1.eof(); dm.ADO1.next()) {
-        const QByteArray frame = buildSlotFrame(dm.ADO1.str("ID")).toLatin1();
+        const QByteArray frame = slotFrame(dm.ADO1.str("ID")).toLatin1();
         QString error;
         EXPECT_TRUE(hostsim::parseSlotFrame(frame.chopped(1), &error).has_value()) << frame.toStdString() << error.toStdString();
     }

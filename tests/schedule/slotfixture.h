@@ -5,9 +5,8 @@
 #include "common/resourcelist.h"
 #include "common/state.h"
 #include "data/dm.h"
-#include "schedule/frmdeltimeslice.h"
 #include "schedule/frmmain.h"
-#include "schedule/frmnewexe.h"
+#include "schedule/schedulecommands.h"
 #include "support/consoletest.h"
 #include "support/ptyline.h"
 #include "support/scripteddialogs.h"
@@ -45,23 +44,20 @@ protected:
     }
     void TearDown() override
     {
-        frmDelTimeSlice = nullptr;
-        frmNewExe = nullptr;
-        del_.reset();
-        editor_.reset();
+        editor_ = nullptr;
+        del_ = nullptr;
         main_.reset();
         ConsoleTest::TearDown();
     }
 
     // Makes the windows after the fixture rows are in, as the console does
-    // at start, and logs in.
+    // at start, and logs in. The editor and the deletion window are the main
+    // window's own.
     TfrmMain &start()
     {
         main_ = std::make_unique<TfrmMain>();
-        editor_ = std::make_unique<TfrmNewExe>(main_.get());
-        frmNewExe = editor_.get();
-        del_ = std::make_unique<TfrmDelTimeSlice>(main_.get());
-        frmDelTimeSlice = del_.get();
+        editor_ = &main_->schedule->editor;
+        del_ = &main_->schedule->deletion;
         main_->FormShow();
         line_.readAll();
         LogIn("管理员", "管理员");
@@ -175,8 +171,8 @@ protected:
     }
 
     std::unique_ptr<TfrmMain> main_;
-    std::unique_ptr<TfrmNewExe> editor_;
-    std::unique_ptr<TfrmDelTimeSlice> del_;
+    TfrmNewExe *editor_ = nullptr;
+    TfrmDelTimeSlice *del_ = nullptr;
 };
 
 } // namespace velmora::test

@@ -89,7 +89,7 @@ TEST_F(SlotDelete, ALastWeekdayDeletedLeavesAnUnlistedSlotThatStillCountsAndIsSe
     for (int i = 0; i < 79; ++i)
         addSlot({.name = QStringLiteral("段%1").arg(i)});
     dialogs_.messages.clear();
-    EXPECT_FALSE(whileShown(editor_.get(), [&] { main_->MenuItem1Click(); }, [] {}));
+    EXPECT_FALSE(whileShown(editor_, [&] { main_->MenuItem1Click(); }, [] {}));
     EXPECT_EQ(dialogs_.texts(), QStringList{"主机只支持最大80个时间段,无法再新增！"});
 }
 

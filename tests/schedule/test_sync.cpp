@@ -1,22 +1,24 @@
-#include "common/clock.h"
+// The download to the host without any window: the frames, the "F" clears,
+// the pauses and progress steps between them, the sync of one or all
+// programs around a running one, and the offer to sync after an edit.
 #include "common/pause.h"
 #include "common/progress.h"
 #include "common/state.h"
-#include "schedule/frmpctohost.h"
+#include "data/dm.h"
+#include "hostlink/hostlink.h"
+#include "hostlink/mscomm.h"
+#include "hostsimmodel.h"
+#include "schedule/download.h"
 #include "schedule/slotframe.h"
+#include "schedule/slotstore.h"
 #include "support/ptyline.h"
 #include "support/scripteddialogs.h"
 #include "support/slots.h"
 #include "support/testdb.h"
-#include "hostlink/hostlink.h"
-#include "hostlink/mscomm.h"
-#include "hostsimmodel.h"
 
 #include <gtest/gtest.h>
 
-#include <QProgressBar>
-#include <QRadioButton>
-
+#include <functional>
 #include <thread>
 
 using namespace velmora;
@@ -27,6 +29,61 @@ namespace {
 const QByteArray kIdle = "00000000";
 
 QByteArray idleOutputs(int n) { return kIdle.repeated(n); }
+
+// Progress values and waits in the order they happen ("p10", "w1000"),
+// with a hook that runs at each wait.
+class StepLog : public ProgressView, public Pauser {
+public:
+    StepLog()
+    {
+        setProgressView(this);
+        setPauser(this);
+    }
+    ~StepLog() override
+    {
+        setProgressView(nullptr);
+        setPauser(nullptr);
+    }
+    int value() const override { return value_; }
+    void setValue(int position) override
+    {
+        value_ = position;
+        steps << QStringLiteral("p%1").arg(position);
+    }
+    void pause(int ms) override
+    {
+        steps << QStringLiteral("w%1").arg(ms);
+        if (onPause)
+            onPause(ms);
+    }
+
+    QStringList steps;
+    std::function<void(int)> onPause;
+
+private:
+    int value_ = 0;
+};
+
+// The commands that arrived, each with the moment its first byte did.
+std::vector<std::pair<QByteArray, std::chrono::steady_clock::time_point>>
+commandsOf(const std::vector<PtyLine::Chunk> &chunks)
+{
+    std::vector<std::pair<QByteArray, std::chrono::steady_clock::time_point>> commands;
+    QByteArray pending;
+    std::chrono::steady_clock::time_point first;
+    for (const auto &c : chunks) {
+        for (char ch : c.bytes) {
+            if (pending.isEmpty())
+                first = c.at;
+            pending += ch;
+            if (ch == '\r') {
+                commands.emplace_back(pending, first);
+                pending.clear();
+            }
+        }
+    }
+    return commands;
+}
 
 class Sync : public ::testing::Test {
 protected:
@@ -70,7 +127,7 @@ protected:
 TEST_F(Sync, ExampleFrameByteForByte)
 {
     const int slot = addSlot(example());
-    TfrmPcToHost::DownLoadTimeSlice(QString::number(slot));
+    DownLoadTimeSlice(QString::number(slot));
     EXPECT_EQ(line_.readAll(), "B0112345C08200840F" + QByteArray("03105101") + QByteArray("03000101") +
                                    idleOutputs(14) + "G001002H001\r");
 }
@@ -105,7 +162,7 @@ TEST_F(Sync, FrameCases)
     dm1->ExecADO1("UPDATE 音源设置 SET 音源类型 = 'PC声卡', 地址码 = '' WHERE ID = '16'");
     for (const Case &c : cases) {
         const int slot = addSlot(c.slot);
-        EXPECT_EQ(buildSlotFrame(QString::number(slot)).toLatin1(), c.frame) << c.what;
+        EXPECT_EQ(slotFrame(QString::number(slot)).toLatin1(), c.frame) << c.what;
     }
     // "PC声卡" is type 3 in a frame.
     EXPECT_EQ(frameSourceType("PC声卡"), "3");
@@ -113,36 +170,119 @@ TEST_F(Sync, FrameCases)
     EXPECT_EQ(frameSourceType(""), "0");
 }
 
-TEST_F(Sync, ProgressBarEndsAtZero)
+// The builder takes values only: no database, no progress bar.
+TEST(SlotFrame, IsBuiltFromValuesAlone)
 {
-    QProgressBar bar;
-    bar.setRange(0, 100);
-    setProgressBar(&bar);
+    SlotFrameRows slot;
+    slot.program = "07";
+    slot.name = "午";
+    slot.start = "9:05";
+    slot.end = "12:30:59";
+    slot.weekdays = {"星期日", "星期六"};
+    slot.routing = {{"01", "02"}, {"02", "05"}, {"03", "02"}, {"04", "00"}, {"05", "17"}};
+    // Only the first row of a source counts.
+    slot.items = {{"02", "115"}, {"02", "999"}, {"05", "003"}};
+    // A row under "00" is what a repeated input is described by.
+    slot.sources = {{"02", {"收音机", "12"}}, {"05", {"麦克风", ""}}, {"00", {"CD机", "09"}}};
+    slot.zones = {"003", "128"};
+    slot.powers = {"016"};
+    EXPECT_EQ(buildSlotFrame(slot), "B0776C09051230F"
+                                     "02412115"
+                                     "05500003"
+                                     "02109115"
+                                     "00109000"
+                                     "17000000"
+                                     "G003128H016\r");
+
+    struct Bad {
+        const char *what;
+        std::function<void(SlotFrameRows &)> spoil;
+        const char *named;
+    };
+    const std::vector<Bad> bad = {
+        {"program", [](SlotFrameRows &s) { s.program = "7"; }, "程序号"},
+        {"end", [](SlotFrameRows &s) { s.end = "25:00"; }, "结束时间"},
+        {"routing", [](SlotFrameRows &s) { s.routing[1].second = "5"; }, "输出02的音源号"},
+        {"address", [](SlotFrameRows &s) { s.sources["02"].second = "123"; }, "音源02的地址码"},
+        {"item", [](SlotFrameRows &s) { s.items[0].second = "15"; }, "音源02的节目编号"},
+        {"power", [](SlotFrameRows &s) { s.powers = {"16"}; }, "电源号"},
+    };
+    for (const Bad &b : bad) {
+        SlotFrameRows spoilt = slot;
+        b.spoil(spoilt);
+        try {
+            buildSlotFrame(spoilt);
+            ADD_FAILURE() << b.what;
+        } catch (const SlotFrameError &e) {
+            const QString text = QString::fromStdString(e.what());
+            EXPECT_TRUE(text.startsWith("程序") && text.contains("“午”") && text.contains(b.named))
+                << b.what << ": " << e.what();
+        }
+    }
+}
+
+TEST_F(Sync, TheStoreReadsWhatAFrameIsMadeOf)
+{
+    SlotPlan plan = example();
+    plan.weekdays = {"星期五", "星期一"};
+    plan.zones = {"002", "001"};
+    const QString id = QString::number(addSlot(plan));
+    const SlotFrameRows rows = SlotStore().frameRows(id);
+    EXPECT_EQ(rows.program, "01");
+    EXPECT_EQ(rows.name, "早操");
+    EXPECT_EQ(rows.start, "08:20");
+    EXPECT_EQ(rows.end, "08:40");
+    EXPECT_EQ(rows.weekdays, QStringList({"星期五", "星期一"}));
+    ASSERT_EQ(rows.routing.size(), 16u);
+    EXPECT_EQ(rows.routing[0], std::pair(QString("01"), QString("03")));
+    EXPECT_EQ(rows.routing[15], std::pair(QString("16"), QString("00")));
+    EXPECT_EQ(rows.items, (std::vector<std::pair<QString, QString>>{{"03", "101"}}));
+    EXPECT_EQ(rows.sources.size(), 16u);
+    EXPECT_EQ(rows.sources.at("03"), std::pair(QString("CD机"), QString("05")));
+    EXPECT_EQ(rows.zones, QStringList({"002", "001"}));
+    EXPECT_EQ(rows.powers, QStringList{"001"});
+
+    // Routing rows come by output, whatever order they were written in.
+    dm1->ExecADO1("DELETE FROM 程序段通道 WHERE 程序段ID = ? AND 功放ID = '02'", {id});
+    dm1->ExecADO1("INSERT INTO 程序段通道 (程序段ID, 功放ID, 音源ID) VALUES (?, '02', '04')", {id});
+    EXPECT_EQ(SlotStore().frameRows(id).routing[1], std::pair(QString("02"), QString("04")));
+
+    // A slot that is gone has nothing, and makes no frame.
+    const SlotFrameRows none = SlotStore().frameRows("999");
+    EXPECT_TRUE(none.program.isEmpty() && none.weekdays.isEmpty() && none.routing.empty() && none.zones.isEmpty());
+    EXPECT_THROW(slotFrame("999"), SlotFrameError);
+}
+
+TEST_F(Sync, TheProgressBarStepsThroughEachFrameAndEndsAtZero)
+{
     const int slot = addSlot(example());
-    buildSlotFrame(QString::number(slot));
-    EXPECT_EQ(bar.value(), 90);
-    TfrmPcToHost::DownLoadTimeSlice(QString::number(slot));
-    EXPECT_EQ(bar.value(), 0);
-    setProgressBar(nullptr);
+    StepLog log;
+    DownLoadTimeSlice(QString::number(slot));
+    // 10 at the weekdays, 60 / 16 = 3 per output, 80 at the zones, 90 at
+    // the power circuits; the send's 500 ms, then 95, 100 and 0 a second
+    // apart.
+    QStringList expected = {"p10"};
+    for (int v = 13; v <= 58; v += 3)
+        expected << QStringLiteral("p%1").arg(v);
+    expected << "p80" << "p90" << "w500" << "w1000" << "p95" << "w1000" << "p100" << "w1000" << "p0";
+    EXPECT_EQ(log.steps, expected);
+
+    // A slot without routing rows goes from 10 straight to 80.
+    dm1->ExecADO1("DELETE FROM 程序段通道");
+    log.steps.clear();
+    DownLoadTimeSlice(QString::number(slot));
+    EXPECT_EQ(log.steps.mid(0, 3), QStringList({"p10", "p80", "p90"}));
 }
 
 TEST_F(Sync, SyncWhileAProgramRunsPausesAndResumesIt)
 {
-    RunningExeID = "03";
     addSlot(example());
     addSlot({.name = "二", .start = "09:00", .end = "09:10", .weekdays = {"星期日"}});
     addSlot({.program = "02", .name = "别的程序"});
-    TfrmPcToHost frm;
-    frm.FormShow();
-    EXPECT_EQ(frm.rb->text(), "同步01程序到主机");
-    dialogs_.answer(Answer::Ok);
-    frm.SpeedButton1Click();
+    EXPECT_EQ(syncPrograms({"01"}, "03"), SyncOutcome::Done);
 
-    ASSERT_EQ(dialogs_.messages.size(), 2u);
-    EXPECT_EQ(dialogs_.messages[0].text,
-              "同步程序根据程序的多少,需要数秒到数分钟的时间,请耐心等待\n\n确实要同步01程序到主机吗？");
-    EXPECT_EQ(dialogs_.messages[0].caption, "确认");
-    EXPECT_EQ(dialogs_.messages[1].text, "同步完成！");
+    EXPECT_EQ(dialogs_.texts(), QStringList{"同步完成！"});
+    EXPECT_EQ(dialogs_.messages[0].caption, "提示");
     const QByteArray sent = line_.readAll();
     EXPECT_TRUE(sent.startsWith("D00\rF01\rB0112345C08200840F"));
     EXPECT_TRUE(sent.contains("\rB017C09000910F"));
@@ -156,37 +296,19 @@ TEST_F(Sync, SyncWhileAProgramRunsPausesAndResumesIt)
 TEST_F(Sync, SyncWithNothingRunningSendsNoD)
 {
     addSlot(example());
-    TfrmPcToHost frm;
-    frm.FormShow();
-    dialogs_.answer(Answer::Ok);
-    frm.SpeedButton1Click();
+    EXPECT_EQ(syncPrograms({"01"}, ""), SyncOutcome::Done);
     const QByteArray sent = line_.readAll();
     EXPECT_TRUE(sent.startsWith("F01\r"));
     EXPECT_FALSE(sent.contains('D'));
     EXPECT_EQ(pauses_.total(), 1000 + 2500 + 3500);
 }
 
-TEST_F(Sync, CancelSendsNothing)
-{
-    addSlot(example());
-    TfrmPcToHost frm;
-    frm.FormShow();
-    dialogs_.answer(Answer::Cancel);
-    frm.SpeedButton1Click();
-    EXPECT_EQ(line_.readAll(), QByteArray());
-    EXPECT_EQ(dialogs_.messages.size(), 1u);
-}
-
 TEST_F(Sync, SyncAllClearsSixteenProgramsEachFollowedByItsSlots)
 {
     addSlot({.program = "02", .name = "甲", .weekdays = {"星期二"}});
     addSlot({.program = "08", .name = "乙", .weekdays = {"星期三"}});
-    TfrmPcToHost frm;
-    frm.rbAll->setChecked(true);
-    frm.FormShow();
-    dialogs_.answer(Answer::Ok);
-    frm.SpeedButton1Click();
-    EXPECT_TRUE(dialogs_.messages[0].text.endsWith("确实要同步所有程序到主机吗？"));
+    EXPECT_EQ(allHostPrograms().size(), 16);
+    EXPECT_EQ(syncPrograms(allHostPrograms(), ""), SyncOutcome::Done);
     QByteArray expected;
     for (int p = 1; p <= 16; ++p) {
         expected += QStringLiteral("F%1\r").arg(p, 2, 10, QChar('0')).toLatin1();
@@ -197,15 +319,12 @@ TEST_F(Sync, SyncAllClearsSixteenProgramsEachFollowedByItsSlots)
     }
     EXPECT_EQ(line_.readAll(), expected);
     EXPECT_EQ(pauses_.total(), 1000 + 16 * 2500 + 2 * 3500);
-    // The choice is remembered for the next showing.
-    EXPECT_TRUE(frm.rbAll->isChecked());
 }
 
 TEST_F(Sync, AMalformedSlotStopsTheSyncBeforeAnythingIsSent)
 {
     // A good slot before the bad one: clearing the host's copy and sending
     // only that one would leave the host with part of the program.
-    RunningExeID = "01";
     addSlot(example());
     SlotPlan bad = example();
     bad.name = "坏段";
@@ -213,44 +332,94 @@ TEST_F(Sync, AMalformedSlotStopsTheSyncBeforeAnythingIsSent)
     bad.sources = {{"03", "12"}};
     addSlot(bad);
     addSlot({.name = "之后", .start = "10:00"});
-    TfrmPcToHost frm;
-    frm.FormShow();
-    dialogs_.answer(Answer::Ok);
-    frm.SpeedButton1Click();
+    EXPECT_EQ(syncPrograms({"01"}, "01"), SyncOutcome::Refused);
     EXPECT_EQ(line_.readAll(), QByteArray());
-    ASSERT_EQ(dialogs_.messages.size(), 2u);
-    EXPECT_EQ(dialogs_.messages[1].caption, "提示");
-    EXPECT_TRUE(dialogs_.messages[1].text.contains("程序01"));
-    EXPECT_TRUE(dialogs_.messages[1].text.contains("坏段"));
-    EXPECT_TRUE(dialogs_.messages[1].text.contains("节目编号"));
-    EXPECT_FALSE(dialogs_.texts().contains("同步完成！"));
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].caption, "提示");
+    EXPECT_TRUE(dialogs_.messages[0].text.contains("程序01"));
+    EXPECT_TRUE(dialogs_.messages[0].text.contains("坏段"));
+    EXPECT_TRUE(dialogs_.messages[0].text.contains("节目编号"));
+    EXPECT_EQ(pauses_.total(), 0);
 }
 
 TEST_F(Sync, ABadSlotInAnyProgramStopsSyncAllBeforeAnythingIsSent)
 {
     addSlot({.program = "02", .name = "好", .weekdays = {"星期二"}});
     addSlot({.program = "05", .name = "坏", .zones = {"12"}});
-    TfrmPcToHost frm;
-    frm.rbAll->setChecked(true);
-    frm.FormShow();
-    dialogs_.answer(Answer::Ok);
-    frm.SpeedButton1Click();
+    EXPECT_EQ(syncPrograms(allHostPrograms(), ""), SyncOutcome::Refused);
     EXPECT_EQ(line_.readAll(), QByteArray());
     EXPECT_TRUE(dialogs_.messages.back().text.contains("程序05"));
+}
+
+// The database fails after "D00" and "F01" went out: the error is shown, no
+// "同步完成！", and the host runs its program again.
+TEST_F(Sync, AFailureMidwayStillRunsThePausedProgramAgain)
+{
+    addSlot(example());
+    StepLog log;
+    log.onPause = [](int ms) {
+        if (ms == 2000)
+            dm1->connection().exec("ALTER TABLE 程序段通道 RENAME TO 程序段通道旧", {});
+    };
+    EXPECT_EQ(syncPrograms({"01"}, "04"), SyncOutcome::Failed);
+    EXPECT_EQ(line_.readAll(), "D00\rF01\rD04\r");
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].icon, Icon::Critical);
+    EXPECT_TRUE(dialogs_.messages[0].text.contains("程序段通道"));
 }
 
 TEST_F(Sync, TheDownloadAfterAnEditAlsoSendsNothingForABadSlot)
 {
     addSlot(example());
     addSlot({.name = "坏", .start = "09:00", .powers = {"01"}});
-    EXPECT_FALSE(DownloadShownProgram());
+    EXPECT_FALSE(downloadAfterEdit("01"));
     EXPECT_EQ(line_.readAll(), QByteArray());
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_TRUE(dialogs_.messages[0].text.contains("电源号"));
 
     dm1->ExecADO1("DELETE FROM 程序段设置 WHERE 段昵称 = '坏'");
-    EXPECT_TRUE(DownloadShownProgram());
+    EXPECT_TRUE(downloadAfterEdit("01"));
     EXPECT_TRUE(line_.readAll().startsWith("F01\rB01"));
+}
+
+TEST_F(Sync, TheOfferToSyncAsksThenSendsTheProgramAlone)
+{
+    addSlot(example());
+    addSlot({.program = "02", .name = "别的"});
+    struct Case {
+        const char *what;
+        Answer answer;
+        QStringList texts;
+        QByteArray sent;
+    };
+    const std::vector<Case> cases = {
+        {"cancel", Answer::Cancel, {"程序被更新，是否立即同步到主机？"}, {}},
+        {"ok",
+         Answer::Ok,
+         {"程序被更新，是否立即同步到主机？", "请稍候", "同步01程序到主机成功！"},
+         "F01\rB0112345C08200840F" + QByteArray("03105101") + "03000101" + idleOutputs(14) + "G001002H001\r"},
+    };
+    for (const Case &c : cases) {
+        dialogs_.messages.clear();
+        pauses_.clear();
+        dialogs_.answer(c.answer);
+        offerSync("01", "请稍候");
+        EXPECT_EQ(dialogs_.texts(), c.texts) << c.what;
+        EXPECT_EQ(dialogs_.messages[0].caption, "确认") << c.what;
+        EXPECT_EQ(dialogs_.messages[0].defaultButton, Answer::Cancel) << c.what;
+        EXPECT_EQ(line_.readAll(), c.sent) << c.what;
+        // No pause or resume of a running program around it.
+        EXPECT_EQ(pauses_.total(), c.sent.isEmpty() ? 0 : 2500 + 3500) << c.what;
+    }
+
+    // A slot that cannot be sent: said so, and no success.
+    addSlot({.name = "坏", .start = "09:00", .zones = {"1"}});
+    dialogs_.messages.clear();
+    dialogs_.answer(Answer::Ok);
+    offerSync("01", "请稍候");
+    ASSERT_EQ(dialogs_.messages.size(), 3u);
+    EXPECT_TRUE(dialogs_.messages[2].text.contains("分区号"));
+    EXPECT_EQ(line_.readAll(), QByteArray());
 }
 
 TEST_F(Sync, TheHostIsPacedByRealWaits)
@@ -261,24 +430,11 @@ TEST_F(Sync, TheHostIsPacedByRealWaits)
     setPauser(nullptr);
     std::vector<PtyLine::Chunk> chunks;
     std::thread host([&] { chunks = line_.readChunks(12000, 3); });
-    TfrmPcToHost::DownLoadExe("01");
+    DownLoadExe("01");
     RunHostProgram("01");
     host.join();
 
-    std::vector<std::pair<QByteArray, std::chrono::steady_clock::time_point>> commands;
-    QByteArray pending;
-    std::chrono::steady_clock::time_point first;
-    for (const auto &c : chunks) {
-        for (char ch : c.bytes) {
-            if (pending.isEmpty())
-                first = c.at;
-            pending += ch;
-            if (ch == '\r') {
-                commands.emplace_back(pending, first);
-                pending.clear();
-            }
-        }
-    }
+    const auto commands = commandsOf(chunks);
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_EQ(commands[0].first, "F01\r");
     EXPECT_TRUE(commands[1].first.startsWith("B01"));
@@ -287,6 +443,26 @@ TEST_F(Sync, TheHostIsPacedByRealWaits)
     // A little under the nominal waits, for the granularity of the reads.
     EXPECT_GE(commands[1].second - commands[0].second, milliseconds(2450));
     EXPECT_GE(commands[2].second - commands[1].second, milliseconds(3450));
+}
+
+TEST_F(Sync, PausingTheRunningProgramIsPacedByRealWaits)
+{
+    // Program 01 holds no slot: "D00" and 500 + 1000 ms, "F01" and 500 +
+    // 2000 ms, then "D03".
+    setPauser(nullptr);
+    std::vector<PtyLine::Chunk> chunks;
+    std::thread host([&] { chunks = line_.readChunks(8000, 3); });
+    EXPECT_EQ(syncPrograms({"01"}, "03"), SyncOutcome::Done);
+    host.join();
+
+    const auto commands = commandsOf(chunks);
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].first, "D00\r");
+    EXPECT_EQ(commands[1].first, "F01\r");
+    EXPECT_EQ(commands[2].first, "D03\r");
+    using std::chrono::milliseconds;
+    EXPECT_GE(commands[1].second - commands[0].second, milliseconds(1450));
+    EXPECT_GE(commands[2].second - commands[1].second, milliseconds(2450));
 }
 
 TEST_F(Sync, FieldWidthsAreChecked)
@@ -309,18 +485,13 @@ TEST_F(Sync, FieldWidthsAreChecked)
         dm1->ExecADO1("DELETE FROM 程序段设置");
         const int slot = addSlot(example());
         dm1->ExecADO1(c.fix);
-        EXPECT_THROW(buildSlotFrame(QString::number(slot)), SlotFrameError) << c.what;
+        EXPECT_THROW(slotFrame(QString::number(slot)), SlotFrameError) << c.what;
         dm1->ExecADO1("UPDATE 音源设置 SET 地址码 = '05' WHERE ID = '03'");
     }
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(Sync, TheSimulatedHostAcceptsEveryFrameOfAFullSync)
 {
-    RunningExeID = "02";
     addSlot(example());
     addSlot({.program = "02",
              .name = "午",
@@ -331,11 +502,7 @@ TEST_F(Sync, TheSimulatedHostAcceptsEveryFrameOfAFullSync)
              .sources = {{"04", "999"}, {"03", "001"}},
              .routing = {"04", "04", "03", "00", "04"}});
     addSlot({.program = "08", .name = "空", .weekdays = {}});
-    TfrmPcToHost frm;
-    frm.rbAll->setChecked(true);
-    frm.FormShow();
-    dialogs_.answer(Answer::Ok);
-    frm.SpeedButton1Click();
+    EXPECT_EQ(syncPrograms(allHostPrograms(), "02"), SyncOutcome::Done);
 
     hostsim::CommandSplitter splitter;
     hostsim::HostModel host;

@@ -203,7 +203,6 @@ class RenameFromMainWindow : public test::ConsoleTest {
 protected:
     void TearDown() override
     {
-        frmMain = nullptr;
         main_.reset();
         ConsoleTest::TearDown();
     }
@@ -213,7 +212,6 @@ protected:
 TEST_F(RenameFromMainWindow, ARenamedProgramShowsInTheMenuAtOnce)
 {
     main_ = std::make_unique<TfrmMain>();
-    frmMain = main_.get();
     main_->FormShow();
     LogIn("管理员", "管理员");
     ASSERT_EQ(main_->programEntries[1]->text(), "02:程序02号");
