@@ -5,6 +5,7 @@
 #include "control/frmplaymusicnow.h"
 #include "data/dm.h"
 #include "hostlink/alarmreceiver.h"
+#include "hostlink/alarmstatus.h"
 #include "schedule/frmdeltimeslice.h"
 #include "schedule/frmmain.h"
 #include "schedule/frmnewexe.h"
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
     TfrmPlayMusicNow playMusicNow(&main);
     frmPlayMusicNow = &playMusicNow;
     main.alarms->setPlayer(&playMusicNow);
+    endSignOnPlayerStop(*main.alarmStatus, playMusicNow);
     main.channels->setPlayer(&playMusicNow);
     TfrmPcToHost pcToHost(&main);
     frmPcToHost = &pcToHost;

@@ -13,6 +13,7 @@
 #include "frmnewexe.h"
 #include "frmpctohost.h"
 #include "hostlink/alarmreceiver.h"
+#include "hostlink/alarmstatus.h"
 #include "programstore.h"
 #include "slotstore.h"
 #include "hostlink/hostlink.h"
@@ -188,6 +189,9 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     portClosed->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
     statusBar()->addWidget(portClosed);
     portClosed->setVisible(!MSComm1.PortOpen());
+    alarmStatus = new AlarmStatus;
+    statusBar()->addWidget(alarmStatus);
+    connect(alarms.get(), &AlarmReceiver::alarmHandled, alarmStatus, &AlarmStatus::alarmHandled);
     connect(&MSComm1, &TMSComm::portOpenChanged, portClosed, [portClosed](bool open) { portClosed->setVisible(!open); });
     // From the event loop, never inside the retry itself.
     connect(&MSComm1, &TMSComm::reopened, this, &TfrmMain::MSComm1Reopened, Qt::QueuedConnection);
@@ -203,9 +207,10 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
     users = std::make_unique<UserCommands>(this);
     zones = std::make_unique<ZoneCommands>(
-        this, StopAllSteps{[] {
+        this, StopAllSteps{[this] {
                                if (frmPlayMusicNow)
                                    frmPlayMusicNow->spbstopsongClick();
+                               alarmStatus->alarmMusicStopped();
                            },
                            [this] { sbStopExeClick(); }});
     help = std::make_unique<HelpCommands>(this);
