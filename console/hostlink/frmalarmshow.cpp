@@ -295,6 +295,8 @@ bool descendsFrom(const QWindow *window, const QWindow *ancestor)
 }
 } // namespace
 
+// Runs also while the window is hidden: Qt tells a window it is blocked only
+// when that changes, so it must be free before it shows.
 void Tfrmalarmshow::leaveModalChain()
 {
     QWindow *self = windowHandle();
@@ -319,7 +321,6 @@ void Tfrmalarmshow::leaveModalChain()
 void Tfrmalarmshow::followModalWindow(QWindow *window)
 {
     disconnect(followedHides_);
-    followed_ = window;
     if (window) {
         followedHides_ = connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
             if (!visible)

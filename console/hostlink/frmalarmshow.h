@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QImage>
-#include <QPointer>
 #include <QStringList>
 #include <QToolButton>
 #include <QWidget>
@@ -76,7 +75,6 @@ private:
 
     bool blocked_ = false;
     bool leaving_ = false;
-    QPointer<QWindow> followed_;
     QMetaObject::Connection followedHides_;
 };
 
