@@ -2,10 +2,10 @@
 // end of a pseudo-terminal to the alarm window shown and Play called, over
 // 200 alarms, with the main thread idle and with it inside a download's
 // waits. Run by hand (offscreen is fine); prints median and 99th percentile.
+#include "alarmbench.h"
 #include "common/pause.h"
 #include "common/state.h"
 #include "control/frmplaymusicnow.h"
-#include "control/media.h"
 #include "data/dm.h"
 #include "data/schema.h"
 #include "common/settings.h"
@@ -29,45 +29,11 @@
 #include <vector>
 
 using namespace velmora;
-using Clock = std::chrono::steady_clock;
+using namespace velmora::bench;
 
 namespace {
 
 constexpr int alarms = 200;
-
-// An engine that only notes when Play reached it.
-class StampingMedia : public Media {
-public:
-    void setURL(const QString &path) override { url_ = path; }
-    QString URL() const override { return url_; }
-    void play() override { playedAt = Clock::now(); }
-    void pause() override {}
-    void stop() override {}
-    void close() override { url_.clear(); }
-    int playState() override { return Stopped; }
-    double duration() override { return 0; }
-    double currentPosition() override { return 0; }
-    void setCurrentPosition(double) override {}
-    int volume() override { return 100; }
-    void setVolume(int) override {}
-    bool mute() override { return false; }
-    void setMute(bool) override {}
-    Clock::time_point playedAt{};
-
-private:
-    QString url_;
-};
-
-struct Figures {
-    double median, p99, max;
-};
-
-Figures figures(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))]; };
-    return {at(0.5), at(0.99), ms.back()};
-}
 
 class Bench {
 public:

@@ -5,6 +5,7 @@
 #include "control/frmplaymusicnow.h"
 #include "data/dm.h"
 #include "hostlink/alarmreceiver.h"
+#include "hostlink/alarmstatus.h"
 #include "schedule/frmmain.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
     TfrmPlayMusicNow playMusicNow(&main);
     frmPlayMusicNow = &playMusicNow;
     main.alarms->setPlayer(&playMusicNow);
+    endSignOnPlayerStop(*main.alarmStatus, playMusicNow);
     main.channels->setPlayer(&playMusicNow);
 
     // The first showing runs FormShow: port, time, the running program.

@@ -19,6 +19,7 @@ packages=(
   fonts-noto-cjk
   qt6-translations-l10n
   xvfb xauth
+  libxcb1-dev
   sox
   dbus-daemon
   ffmpeg

@@ -2,11 +2,24 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 
 namespace velmora {
 
 namespace {
+
+const char *const noBoxesProperty = "velmoraKeepsBoxesOff";
+
+bool canOwnBoxes(const QWidget *w) { return w && w->isVisible() && !w->property(noBoxesProperty).toBool(); }
+
+// Modal to its owner only, so that it blocks no window outside the owner's
+// (the alarm window), and above the windows that stay on top.
+void belongToOwner(QDialog &dialog)
+{
+    dialog.setWindowModality(dialog.parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+}
 
 QMessageBox::StandardButton toQt(Answer answer)
 {
@@ -23,7 +36,8 @@ class QtDialogs : public Dialogs {
 public:
     Answer message(const Message &m) override
     {
-        QMessageBox box(QApplication::activeWindow());
+        QMessageBox box(boxOwner());
+        belongToOwner(box);
         box.setWindowTitle(m.caption);
         box.setText(m.text);
         switch (m.icon) {
@@ -52,7 +66,8 @@ public:
 
     QStringList chooseFiles(const FileRequest &r) override
     {
-        QFileDialog dialog(QApplication::activeWindow(), r.title, r.directory, qtFilter(r.filter));
+        QFileDialog dialog(boxOwner(), r.title, r.directory, qtFilter(r.filter));
+        belongToOwner(dialog);
         // Qt's own dialog matches the filter's patterns without regard to
         // case ("*.mp3" shows SONG.MP3 too); a desktop's native one may not.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -85,5 +100,19 @@ Dialogs &qtDialogs()
 }
 
 void useQtDialogs() { setDefaultDialogs(&qtDialogs()); }
+
+QWidget *boxOwner()
+{
+    if (QWidget *modal = QApplication::activeModalWidget(); canOwnBoxes(modal))
+        return modal;
+    if (QWidget *active = QApplication::activeWindow(); canOwnBoxes(active))
+        return active;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow *>(w) && canOwnBoxes(w))
+            return w;
+    return nullptr;
+}
+
+void keepBoxesOff(QWidget *window) { window->setProperty(noBoxesProperty, true); }
 
 } // namespace velmora

@@ -1,5 +1,8 @@
 #include "frmalarmshow.h"
 
+#include "common/qtdialogs.h"
+
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
@@ -7,8 +10,12 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRandomGenerator>
+#include <QScopedValueRollback>
 #include <QScreen>
-#include <QToolButton>
+#include <QTextLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -18,6 +25,10 @@ constexpr int clientWidth = 671;
 constexpr int clientHeight = 488;
 constexpr int pictureHeight = 393;
 constexpr int bandHeight = 96;
+// Below this a caption would not be read from across the room.
+constexpr int minCaptionPx = 24;
+// Room kept free at the button's sides.
+constexpr int captionMargin = 4;
 
 // One tongue of flame: a teardrop rising from the base, leaning a little.
 QPainterPath flame(qreal x, qreal base, qreal width, qreal height, qreal lean)
@@ -48,7 +59,116 @@ void drawLayer(QPainter &painter, QRandomGenerator &random, int width, qreal bas
     }
 }
 
+QFont sized(QFont font, int px)
+{
+    font.setPixelSize(px);
+    return font;
+}
+
+// `text` broken into lines of at most `width` pixels; anywhere when a word
+// is too long, as Chinese text is broken.
+QStringList wrapped(const QString &text, const QFont &font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// The largest size from `px` down to the minimum at which `text` fits on
+// one line; 0 when none does.
+int oneLineSize(const QString &text, const QFont &font, const QSize &area, int px)
+{
+    while (px >= minCaptionPx) {
+        const QFontMetrics fm(sized(font, px));
+        const int advance = fm.horizontalAdvance(text);
+        if (advance <= area.width() && fm.height() <= area.height())
+            return px;
+        // The width grows with the size: go near the size that fits at once.
+        px = std::min(px - 1, static_cast<int>(static_cast<qint64>(px) * area.width() / std::max(advance, 1)));
+    }
+    return 0;
+}
+
+// The same on two lines.
+int twoLineSize(const QString &text, const QFont &font, const QSize &area, int px)
+{
+    for (; px >= minCaptionPx; --px) {
+        const QFont f = sized(font, px);
+        if (2 * QFontMetrics(f).height() <= area.height() && wrapped(text, f, area.width()).size() <= 2)
+            return px;
+    }
+    return 0;
+}
+
+// `text` with `cut` characters of its middle left out.
+QString withoutMiddle(const QString &text, qsizetype cut)
+{
+    const qsizetype head = (text.size() - cut) / 2;
+    return text.left(head) + QChar(0x2026) + text.right(text.size() - cut - head);
+}
+
 } // namespace
+
+CaptionFit fitCaption(const QString &text, const QFont &font, const QSize &area)
+{
+    const int designPx = font.pixelSize() > 0 ? font.pixelSize() : 48;
+    const int one = oneLineSize(text, font, area, designPx);
+    const int two = twoLineSize(text, font, area, designPx);
+    if (one > 0 && one >= two)
+        return {sized(font, one), {text}};
+    if (two > 0)
+        return {sized(font, two), wrapped(text, sized(font, two), area.width())};
+    // Even two lines at the minimum are too short: the middle goes, the
+    // zone number at the start and "发生火警" at the end stay.
+    const QFont f = sized(font, minCaptionPx);
+    qsizetype fits = text.size() - 1;
+    qsizetype tooFew = 0;
+    while (fits - tooFew > 1) {
+        const qsizetype cut = (fits + tooFew) / 2;
+        if (twoLineSize(withoutMiddle(text, cut), f, area, minCaptionPx) > 0)
+            fits = cut;
+        else
+            tooFew = cut;
+    }
+    return {f, wrapped(withoutMiddle(text, fits), f, area.width())};
+}
+
+CaptionFit AlarmButton::fit() const
+{
+    const QSize area = size() - QSize(2 * captionMargin, 0);
+    if (text() != fittedText_ || area != fittedSize_) {
+        fit_ = fitCaption(text(), font(), area);
+        fittedText_ = text();
+        fittedSize_ = area;
+    }
+    return fit_;
+}
+
+void AlarmButton::paintEvent(QPaintEvent *)
+{
+    // Red letters on the button's white face, which stays readable on the
+    // red band.
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    const CaptionFit f = fit();
+    painter.setFont(f.font);
+    painter.setPen(Qt::red);
+    const int lineHeight = QFontMetrics(f.font).height();
+    int y = (height() - lineHeight * static_cast<int>(f.lines.size())) / 2;
+    for (const QString &line : f.lines) {
+        painter.drawText(QRect(captionMargin, y, width() - 2 * captionMargin, lineHeight), Qt::AlignCenter, line);
+        y += lineHeight;
+    }
+}
 
 QImage firePicture(int width, int height)
 {
@@ -106,9 +226,8 @@ Tfrmalarmshow::Tfrmalarmshow(QWidget *parent) : QWidget(parent, Qt::Window | Qt:
     setObjectName(QStringLiteral("frmalarmshow"));
     setWindowTitle(QStringLiteral("火警"));
     setFixedSize(clientWidth, clientHeight);
-    // Shown on top of a modal window it must still take its click; while it
-    // is up the other windows wait for it.
-    setWindowModality(Qt::ApplicationModal);
+    // Boxes opened while it is the active window belong to the window below.
+    keepBoxesOff(this);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, Qt::white);
@@ -128,7 +247,7 @@ Tfrmalarmshow::Tfrmalarmshow(QWidget *parent) : QWidget(parent, Qt::Window | Qt:
     band.setColor(QPalette::Window, Qt::red);
     Shape1->setPalette(band);
 
-    SpeedButton1 = new QToolButton(this);
+    SpeedButton1 = new AlarmButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setGeometry((clientWidth - 649) / 2, clientHeight - bandHeight + (bandHeight - 81) / 2, 649, 81);
@@ -137,8 +256,6 @@ Tfrmalarmshow::Tfrmalarmshow(QWidget *parent) : QWidget(parent, Qt::Window | Qt:
     font.setPixelSize(48);
     font.setBold(true);
     SpeedButton1->setFont(font);
-    // Red letters on the red band stay readable on the button's own face.
-    SpeedButton1->setStyleSheet(QStringLiteral("QToolButton { color: red; background: white; border: none; }"));
     SpeedButton1->setText(QStringLiteral("火         警"));
     connect(SpeedButton1, &QToolButton::clicked, this, &Tfrmalarmshow::SpeedButton1Click);
 }
@@ -156,5 +273,62 @@ void Tfrmalarmshow::showAlarm(const QString &caption)
 }
 
 void Tfrmalarmshow::SpeedButton1Click() { hide(); }
+
+bool Tfrmalarmshow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowBlocked) {
+        blocked_ = true;
+        leaveModalChain();
+    } else if (event->type() == QEvent::WindowUnblocked) {
+        blocked_ = false;
+    }
+    return QWidget::event(event);
+}
+
+namespace {
+bool descendsFrom(const QWindow *window, const QWindow *ancestor)
+{
+    for (; window; window = window->transientParent())
+        if (window == ancestor)
+            return true;
+    return false;
+}
+} // namespace
+
+// Runs also while the window is hidden: Qt tells a window it is blocked only
+// when that changes, so it must be free before it shows.
+void Tfrmalarmshow::leaveModalChain()
+{
+    QWindow *self = windowHandle();
+    if (!self || leaving_)
+        return;
+    const QScopedValueRollback<bool> once(leaving_, true);
+    // A modal window that belongs to another window of the console is modal
+    // to that window only: it goes on blocking its owner, not this window.
+    for (QWindow *w : QGuiApplication::topLevelWindows()) {
+        if (w != self && w->isVisible() && w->modality() == Qt::ApplicationModal && w->transientParent()
+            && !descendsFrom(w, self))
+            w->setModality(Qt::WindowModal);
+    }
+    followModalWindow(nullptr);
+    // One that belongs to no window blocks every other: this window becomes
+    // its child for as long as it shows.
+    QWindow *modal = QGuiApplication::modalWindow();
+    if (blocked_ && modal && modal->isVisible() && !descendsFrom(modal, self))
+        followModalWindow(modal);
+}
+
+void Tfrmalarmshow::followModalWindow(QWindow *window)
+{
+    disconnect(followedHides_);
+    if (window) {
+        followedHides_ = connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible)
+                followModalWindow(nullptr);
+        });
+    }
+    // Also sees whether it is still blocked, and says so.
+    windowHandle()->setTransientParent(window);
+}
 
 } // namespace velmora

@@ -10,6 +10,7 @@
 #include "data/dm.h"
 #include "data/ids.h"
 #include "hostlink/alarmreceiver.h"
+#include "hostlink/alarmstatus.h"
 #include "programstore.h"
 #include "schedulecommands.h"
 #include "slotstore.h"
@@ -186,6 +187,9 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     portClosed->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
     statusBar()->addWidget(portClosed);
     portClosed->setVisible(!MSComm1.PortOpen());
+    alarmStatus = new AlarmStatus;
+    statusBar()->addWidget(alarmStatus);
+    connect(alarms.get(), &AlarmReceiver::alarmHandled, alarmStatus, &AlarmStatus::alarmHandled);
     connect(&MSComm1, &TMSComm::portOpenChanged, portClosed, [portClosed](bool open) { portClosed->setVisible(!open); });
     // From the event loop, never inside the retry itself.
     connect(&MSComm1, &TMSComm::reopened, this, &TfrmMain::MSComm1Reopened, Qt::QueuedConnection);
@@ -201,9 +205,10 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
     users = std::make_unique<UserCommands>(this);
     zones = std::make_unique<ZoneCommands>(
-        this, StopAllSteps{[] {
+        this, StopAllSteps{[this] {
                                if (frmPlayMusicNow)
                                    frmPlayMusicNow->spbstopsongClick();
+                               alarmStatus->alarmMusicStopped();
                            },
                            [this] { sbStopExeClick(); }});
     help = std::make_unique<HelpCommands>(this);

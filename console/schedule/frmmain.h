@@ -28,6 +28,7 @@ class ZoneCommands;
 class SettingsCommands;
 class HistoryCommands;
 class AlarmReceiver;
+class AlarmStatus;
 class ChannelCommands;
 
 // The console's main window: the week view of one broadcast program, the
@@ -84,6 +85,8 @@ public:
     std::unique_ptr<HistoryCommands> history;
     // The receive path of MSComm1 and the fire alarm window.
     std::unique_ptr<AlarmReceiver> alarms;
+    // The status bar's sign of an active alarm, until the alarm music stops.
+    AlarmStatus *alarmStatus = nullptr;
     // Channel routing, volume and monitoring with their windows.
     std::unique_ptr<ChannelCommands> channels;
     // The slot editor, deletion, clearing and the sync to the host.

@@ -24,6 +24,16 @@ constexpr int closeWaitMs = 1500;
 // How often a wait for a worker looks for its next step.
 constexpr int stepPollMs = 5;
 
+// The set shutdown time `at` (seconds of the day) that lies ahead of `now`
+// within the day: the moment a request is for.
+QDateTime shutdownMoment(int at, const QDateTime &now)
+{
+    QDateTime moment(now.date(), QTime::fromMSecsSinceStartOfDay(at * 1000));
+    if (moment < now)
+        moment = moment.addDays(1);
+    return moment;
+}
+
 } // namespace
 
 TRunExe::TRunExe(ScheduleRunner &runner, QString slice, QString loop)
@@ -65,8 +75,15 @@ ScheduleRunner::~ScheduleRunner() { finishWorkers(); }
 void ScheduleRunner::CheckAutoShutdown()
 {
     const std::optional<int> at = runnerstore::shutdownTime();
-    if (at && shutdownDue(*at, clock().now().time()))
-        ShutdownPC();
+    const QDateTime now = clock().now();
+    if (!at || !shutdownDue(*at, now.time()))
+        return;
+    // The two-second window holds two ticks: one request per shutdown.
+    const QDateTime moment = shutdownMoment(*at, now);
+    if (moment == shutdownAskedFor_)
+        return;
+    shutdownAskedFor_ = moment;
+    ShutdownPC();
 }
 
 bool ScheduleRunner::walkSlots(const QDateTime &now)

@@ -79,8 +79,8 @@ public:
     // Waits for workers still running and carries out their steps.
     ~ScheduleRunner() override;
 
-    // The first part of every tick: turns the PC off in the last two seconds
-    // before the set shutdown time.
+    // The first part of every tick: asks once for the PC to be turned off in
+    // the last two seconds before the set shutdown time, without waiting.
     void CheckAutoShutdown();
     // Walks today's marked slots at `now` and creates the workers due.
     // False when the walk ended the tick (no renewal of the marks then).
@@ -126,6 +126,8 @@ private:
     QPointer<QThread> stopWorker_;
     std::vector<QPointer<QThread>> workers_;
     mutable std::mutex ends_;
+    // The shutdown moment last asked for.
+    QDateTime shutdownAskedFor_;
 };
 
 } // namespace velmora

@@ -2,9 +2,13 @@
 
 #include "common/dialogs.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QMetaObject>
+#include <QThread>
 
 #include <atomic>
 
@@ -16,8 +20,10 @@ LogindShutdown systemBus;
 std::atomic<Shutdown *> current{&systemBus};
 
 const QString logindService = QStringLiteral("org.freedesktop.login1");
+// logind's answer to a second request while the first one is carried out.
+const QString alreadyInProgress = QStringLiteral("org.freedesktop.login1.OperationInProgress");
 
-// A slow logind must not hold the console for D-Bus's default 25 s.
+// A slow logind must not hold the request for D-Bus's default 25 s.
 constexpr int callTimeoutMs = 5000;
 
 PowerOffResult callPowerOff(QDBusConnection bus)
@@ -29,10 +35,14 @@ PowerOffResult callPowerOff(QDBusConnection bus)
                                                        QStringLiteral("PowerOff"));
     // Not interactive: no password question, nobody asked.
     call << false;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMs);
-    if (reply.type() != QDBusMessage::ErrorMessage)
+    QDBusPendingCall pending = bus.asyncCall(call, callTimeoutMs);
+    pending.waitForFinished();
+    if (!pending.isError())
         return PowerOffResult::Done;
-    switch (QDBusError(reply).type()) {
+    const QDBusError error = pending.error();
+    if (error.name() == alreadyInProgress)
+        return PowerOffResult::Done;
+    switch (error.type()) {
     case QDBusError::Disconnected:
         return PowerOffResult::BusUnreachable;
     case QDBusError::ServiceUnknown:
@@ -51,31 +61,53 @@ Shutdown &shutdown() { return *current.load(); }
 
 void setShutdown(Shutdown *s) { current.store(s ? s : &systemBus); }
 
-PowerOffResult LogindShutdown::powerOff()
+LogindShutdown::LogindShutdown(QString address) : address_(std::move(address)) {}
+
+LogindShutdown::~LogindShutdown()
 {
-    if (address_.isEmpty())
-        return callPowerOff(QDBusConnection::systemBus());
-    // One connection per bus for the whole run, as the system bus has.
-    return callPowerOff(QDBusConnection::connectToBus(address_, QStringLiteral("velmora-shutdown ") + address_));
+    for (const auto &call : calls_)
+        call->wait();
+}
+
+void LogindShutdown::powerOff(Done done)
+{
+    std::erase_if(calls_, [](const std::unique_ptr<QThread> &call) { return call->isFinished(); });
+    const QString address = address_;
+    // The answer goes to the main thread's event loop; it is dropped when
+    // the program has ended meanwhile.
+    QObject *const answerTo = QCoreApplication::instance();
+    std::unique_ptr<QThread> call(QThread::create([address, answerTo, done = std::move(done)] {
+        // One connection per bus for the whole run, as the system bus has.
+        const PowerOffResult result =
+            callPowerOff(address.isEmpty() ? QDBusConnection::systemBus()
+                                           : QDBusConnection::connectToBus(address, "velmora-shutdown " + address));
+        if (answerTo && done)
+            QMetaObject::invokeMethod(answerTo, [done, result] { done(result); }, Qt::QueuedConnection);
+    }));
+    call->setObjectName(QStringLiteral("PowerOff"));
+    call->start();
+    calls_.push_back(std::move(call));
 }
 
 void ShutdownPC()
 {
-    QString title;
-    switch (shutdown().powerOff()) {
-    case PowerOffResult::Done:
-        return;
-    case PowerOffResult::BusUnreachable:
-        title = QStringLiteral("OpenProcessToken() Failed");
-        break;
-    case PowerOffResult::NoLogind:
-        title = QStringLiteral("LookupPrivilegeValue() Failed");
-        break;
-    case PowerOffResult::Refused:
-        title = QStringLiteral("AdjustTokenPrivileges() Failed");
-        break;
-    }
-    dialogs().message({title, QStringLiteral("Exit Error"), Icon::None, Buttons::Ok, Answer::Ok});
+    shutdown().powerOff([](PowerOffResult result) {
+        QString title;
+        switch (result) {
+        case PowerOffResult::Done:
+            return;
+        case PowerOffResult::BusUnreachable:
+            title = QStringLiteral("OpenProcessToken() Failed");
+            break;
+        case PowerOffResult::NoLogind:
+            title = QStringLiteral("LookupPrivilegeValue() Failed");
+            break;
+        case PowerOffResult::Refused:
+            title = QStringLiteral("AdjustTokenPrivileges() Failed");
+            break;
+        }
+        dialogs().message({title, QStringLiteral("Exit Error"), Icon::None, Buttons::Ok, Answer::Ok});
+    });
 }
 
 } // namespace velmora

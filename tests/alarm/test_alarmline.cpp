@@ -172,20 +172,23 @@ TEST_F(AlarmLine, TheButtonTakesItsClickWhileAnotherWindowIsModal)
     QDialog modal;
     modal.setModal(true);
     bool hidden = false;
-    bool blockedOther = false;
+    bool alarmModal = true;
     QTimer::singleShot(0, &modal, [&] {
         line_.write("X005\r");
         if (waitForAlarms(1) && QTest::qWaitForWindowExposed(&w)) {
-            // The music player is not reachable until the alarm is taken.
-            blockedOther = QApplication::activeModalWidget() == &w;
-            QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+            // It blocks nothing: the other window stays the modal one.
+            alarmModal = QApplication::activeModalWidget() == &w;
+            // Through the window system, which holds back clicks on a
+            // window that a modal one blocks.
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
+                              w.SpeedButton1->mapTo(&w, w.SpeedButton1->rect().center()));
             hidden = !w.isVisible();
         }
         modal.reject();
     });
     modal.exec();
     EXPECT_EQ(captions.size(), 1);
-    EXPECT_TRUE(blockedOther);
+    EXPECT_FALSE(alarmModal);
     EXPECT_TRUE(hidden);
 }
 

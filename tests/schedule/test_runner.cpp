@@ -304,6 +304,38 @@ TEST_F(Runner, AutomaticShutdownInTheLastTwoSecondsBeforeTheSetTime)
     EXPECT_EQ(shutdown_.calls(), 1);
 }
 
+// The two-second window holds two ticks; logind is asked once for each
+// day's shutdown time, also when it refused.
+TEST_F(Runner, OneShutdownRequestPerDaysShutdownTime)
+{
+    db_.dm().ExecADO1("INSERT INTO 运行设置定时关机 (关机时间) VALUES ('00:00:00')");
+    shutdown_.result = PowerOffResult::Refused;
+    const QDate sunday = kMonday.date().addDays(-1);
+    const auto tickAt = [&](const QDate &day, const QTime &t) {
+        clock_.set(QDateTime(day, t));
+        runner_.CheckAutoShutdown();
+    };
+    // Midnight is reached from the day before.
+    tickAt(sunday, QTime(23, 59, 58, 100));
+    tickAt(sunday, QTime(23, 59, 59, 100));
+    tickAt(sunday, QTime(23, 59, 59, 900));
+    EXPECT_EQ(shutdown_.calls(), 1);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].caption, "AdjustTokenPrivileges() Failed");
+    // The next day's time is a new request.
+    tickAt(kMonday.date(), QTime(23, 59, 58, 500));
+    tickAt(kMonday.date(), QTime(23, 59, 59, 500));
+    EXPECT_EQ(shutdown_.calls(), 2);
+    // So is a new time set the same day.
+    db_.dm().ExecADO1("UPDATE 运行设置定时关机 SET 关机时间 = '12:00:00'");
+    tickAt(kMonday.date().addDays(1), QTime(11, 59, 58, 500));
+    tickAt(kMonday.date().addDays(1), QTime(11, 59, 59, 500));
+    db_.dm().ExecADO1("UPDATE 运行设置定时关机 SET 关机时间 = '12:30:00'");
+    tickAt(kMonday.date().addDays(1), QTime(12, 29, 59));
+    EXPECT_EQ(shutdown_.calls(), 4);
+    EXPECT_EQ(dialogs_.messages.size(), 4u);
+}
+
 TEST_F(Runner, EachFailedShutdownStageHasItsTitleAndThePcStaysOn)
 {
     const std::pair<PowerOffResult, const char *> stages[] = {

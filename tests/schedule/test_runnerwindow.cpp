@@ -161,19 +161,21 @@ TEST_F(RunnerWindow, ANewDayRenewsTheMarksAtOneSecondPastMidnightOrTheFirstTickA
     }
 }
 
-TEST_F(RunnerWindow, TheTickChecksTheShutdownTimeFirst)
+TEST_F(RunnerWindow, TheTickChecksTheShutdownTimeFirstAndAsksOnce)
 {
     db_.dm().ExecADO1("INSERT INTO 运行设置定时关机 (关机时间) VALUES ('18:00:00')");
     TfrmMain &frm = start(QDateTime(monday, QTime(17, 59, 50)));
+    // Refused: the box, and the clock goes on.
+    shutdown_.result = PowerOffResult::Refused;
     tickAt(QDateTime(monday, QTime(17, 59, 58, 200)));
     EXPECT_EQ(shutdown_.calls(), 1);
     EXPECT_EQ(frm.lblTime->text(), "17:59:58");
-    // Refused: the box, and the clock goes on.
-    shutdown_.result = PowerOffResult::Refused;
-    tickAt(QDateTime(monday, QTime(17, 59, 59, 200)));
-    EXPECT_EQ(shutdown_.calls(), 2);
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].caption, "AdjustTokenPrivileges() Failed");
+    // The window's second tick asks no more and shows no second box.
+    tickAt(QDateTime(monday, QTime(17, 59, 59, 200)));
+    EXPECT_EQ(shutdown_.calls(), 1);
+    EXPECT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(frm.lblTime->text(), "17:59:59");
 }
 

@@ -1,20 +1,26 @@
 // logind's PowerOff over a private D-Bus: no bus, no logind, a logind that
-// refuses and one that accepts (and is asked not to be interactive).
+// refuses, one that accepts (and is asked not to be interactive), one that is
+// already shutting down, and a slow one the main thread does not wait for.
 #include "schedule/shutdown.h"
 
 #include "support/scripteddialogs.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusError>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 
 using namespace velmora;
 
@@ -62,6 +68,8 @@ class FakeLogind : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 public:
     std::atomic<bool> refuse{false};
+    std::atomic<bool> shuttingDown{false};
+    std::atomic<int> answerAfterMs{0};
     std::atomic<int> calls{0};
     std::atomic<bool> askedInteractive{true};
 
@@ -70,9 +78,30 @@ public slots:
     {
         ++calls;
         askedInteractive = interactive;
+        QThread::msleep(answerAfterMs);
         if (refuse)
             sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Interactive authentication required."));
+        else if (shuttingDown)
+            sendErrorReply(QStringLiteral("org.freedesktop.login1.OperationInProgress"),
+                           QStringLiteral("Action poweroff already in progress, refusing requested poweroff operation."));
     }
+};
+
+// Passes requests on and counts the answers that came back.
+class NotingShutdown : public Shutdown {
+public:
+    explicit NotingShutdown(Shutdown &inner) : inner_(inner) {}
+    void powerOff(Done done) override
+    {
+        inner_.powerOff([this, done](PowerOffResult r) {
+            ++answers;
+            done(r);
+        });
+    }
+    int answers = 0;
+
+private:
+    Shutdown &inner_;
 };
 
 class LogindBus : public ::testing::Test {
@@ -101,6 +130,24 @@ protected:
         logindThread_.wait();
     }
 
+    // Runs the main thread's event loop until `done` or 10 s.
+    static bool serveUntil(const std::function<bool()> &done)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
+    }
+    // Asks and waits for the answer.
+    static std::optional<PowerOffResult> powerOff(Shutdown &s)
+    {
+        std::optional<PowerOffResult> answer;
+        s.powerOff([&](PowerOffResult r) { answer = r; });
+        serveUntil([&] { return answer.has_value(); });
+        return answer;
+    }
+
     Shutdown *const previousShutdown_ = &velmora::shutdown();
     PrivateBus bus_;
     FakeLogind logind_;
@@ -111,9 +158,10 @@ protected:
 TEST_F(LogindBus, WithoutLogindOnTheBusTheSecondStageFails)
 {
     LogindShutdown logind(bus_.address());
-    EXPECT_EQ(logind.powerOff(), PowerOffResult::NoLogind);
+    EXPECT_EQ(powerOff(logind), PowerOffResult::NoLogind);
     setShutdown(&logind);
     ShutdownPC();
+    ASSERT_TRUE(serveUntil([&] { return !dialogs_.messages.empty(); }));
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].caption, "LookupPrivilegeValue() Failed");
     EXPECT_EQ(dialogs_.messages[0].text, "Exit Error");
@@ -122,20 +170,65 @@ TEST_F(LogindBus, WithoutLogindOnTheBusTheSecondStageFails)
 TEST_F(LogindBus, ABusThatCannotBeReachedIsTheFirstStage)
 {
     LogindShutdown nowhere("unix:path=" + QTemporaryDir().path() + "/no-bus");
-    EXPECT_EQ(nowhere.powerOff(), PowerOffResult::BusUnreachable);
+    EXPECT_EQ(powerOff(nowhere), PowerOffResult::BusUnreachable);
 }
 
 TEST_F(LogindBus, LogindIsAskedNotInteractivelyAndMayRefuse)
 {
     startLogind();
     LogindShutdown logind(bus_.address());
-    EXPECT_EQ(logind.powerOff(), PowerOffResult::Done);
+    EXPECT_EQ(powerOff(logind), PowerOffResult::Done);
     EXPECT_EQ(logind_.calls, 1);
     EXPECT_FALSE(logind_.askedInteractive);
 
     logind_.refuse = true;
-    EXPECT_EQ(logind.powerOff(), PowerOffResult::Refused);
+    EXPECT_EQ(powerOff(logind), PowerOffResult::Refused);
     EXPECT_EQ(logind_.calls, 2);
+    stopLogind();
+}
+
+// A second request while the first is carried out: the PC is going down,
+// which is what was asked for.
+TEST_F(LogindBus, AShutdownAlreadyInProgressIsSuccess)
+{
+    startLogind();
+    logind_.shuttingDown = true;
+    LogindShutdown logind(bus_.address());
+    EXPECT_EQ(powerOff(logind), PowerOffResult::Done);
+    NotingShutdown noting(logind);
+    setShutdown(&noting);
+    ShutdownPC();
+    ASSERT_TRUE(serveUntil([&] { return noting.answers == 1; }));
+    EXPECT_EQ(logind_.calls, 2);
+    EXPECT_TRUE(dialogs_.messages.empty());
+    setShutdown(previousShutdown_);
+    stopLogind();
+}
+
+// logind takes its time: the request returns at once, the main thread goes
+// on serving its events, and the refusal's box comes when the answer does.
+TEST_F(LogindBus, TheMainThreadDoesNotWaitForLogind)
+{
+    startLogind();
+    logind_.answerAfterMs = 1500;
+    logind_.refuse = true;
+    LogindShutdown logind(bus_.address());
+    setShutdown(&logind);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+
+    QElapsedTimer t;
+    t.start();
+    ShutdownPC();
+    EXPECT_LT(t.elapsed(), 500);
+    ASSERT_TRUE(serveUntil([&] { return !dialogs_.messages.empty(); }));
+    EXPECT_GE(t.elapsed(), 1400);
+    EXPECT_GT(ticks, 20);
+    EXPECT_EQ(logind_.calls, 1);
+    EXPECT_EQ(dialogs_.messages[0].caption, "AdjustTokenPrivileges() Failed");
+    setShutdown(previousShutdown_);
     stopLogind();
 }
 

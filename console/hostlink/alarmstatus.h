@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLabel>
+#include <QStringList>
+
+namespace velmora {
+
+struct AlarmOutcome;
+class TfrmPlayMusicNow;
+
+// The main window's sign that a fire alarm is active: a red "火警：005区(…)
+// 14:03:22" in the status bar from the alarm until an operator stops the
+// alarm music, also after the alarm window was hidden. A further alarm
+// replaces the text and counts the zones. Main thread only.
+class AlarmStatus : public QLabel {
+    Q_OBJECT
+public:
+    explicit AlarmStatus(QWidget *parent = nullptr);
+
+    bool active() const { return !zones_.isEmpty(); }
+
+public slots:
+    // Each handled frame (AlarmReceiver::alarmHandled); an alarm that shows
+    // its window shows here.
+    void alarmHandled(const velmora::AlarmOutcome &outcome);
+    // The operator stopped the alarm music: the sign goes.
+    void alarmMusicStopped();
+
+private:
+    // The zones of the alarms shown, in the order they came.
+    QStringList zones_;
+};
+
+// The operator's stop in the music player ends the sign.
+void endSignOnPlayerStop(AlarmStatus &status, TfrmPlayMusicNow &player);
+
+} // namespace velmora
