@@ -14,7 +14,7 @@
 #include "hostlink/alarmreceiver.h"
 #include "hostlink/frmalarmshow.h"
 #include "schedule/frmmain.h"
-#include "schedule/frmpctohost.h"
+#include "schedule/download.h"
 #include "schedule/shutdown.h"
 #include "support/ptyline.h"
 
@@ -128,7 +128,6 @@ public:
         setShutdown(&noShutdown);
 
         main = std::make_unique<TfrmMain>();
-        frmMain = main.get();
         player = std::make_unique<TfrmPlayMusicNow>(media, main.get());
         frmPlayMusicNow = player.get();
         main->alarms->setPlayer(player.get());
@@ -150,7 +149,6 @@ public:
         frmPlayMusicNow = nullptr;
         player.reset();
         main.reset();
-        frmMain = nullptr;
         dm1 = nullptr;
         setShutdown(nullptr);
     }
@@ -287,7 +285,7 @@ int main(int argc, char *argv[])
     // The download of program 02 over and over: "F02", 2.5 s, the slot
     // frame, 3.5 s; every alarm arrives inside one of these waits.
     measure(c, "main thread in a download's waits", alarmsAnyTime,
-            [] { TfrmPcToHost::DownLoadExe(QStringLiteral("02")); });
+            [] { DownLoadExe(QStringLiteral("02")); });
     // The start-up over and over: the port opened, "T" and its 500 ms, the
     // week view, "D01" and its 500 ms; each alarm comes after a command.
     measure(c, "main thread in the start-up waits", alarmsAfterCommands, [&] { c.main->FormShow(); });

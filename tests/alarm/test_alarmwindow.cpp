@@ -12,6 +12,7 @@
 #include "player/scriptedmedia.h"
 #include "schedule/frmmain.h"
 #include "schedule/frmpctohost.h"
+#include "schedule/schedulecommands.h"
 #include "support/consoletest.h"
 #include "users/session.h"
 
@@ -83,8 +84,6 @@ protected:
         frmPlayMusicNow = &player_;
         frm_->alarms->setPlayer(&player_);
         endSignOnPlayerStop(*frm_->alarmStatus, player_);
-        pcToHost_ = std::make_unique<TfrmPcToHost>(frm_.get());
-        frmPcToHost = pcToHost_.get();
         line_.readAll();
         LogIn("管理员", "管理员");
         // A box nobody can answer fails the test instead of hanging it.
@@ -105,13 +104,12 @@ protected:
     void TearDown() override
     {
         setDialogs(&dialogs_);
-        frmPcToHost = nullptr;
-        pcToHost_.reset();
         frmPlayMusicNow = nullptr;
         frm_.reset();
         ConsoleTest::TearDown();
     }
     Tfrmalarmshow &alarmWindow() { return frm_->alarms->window(); }
+    TfrmPcToHost &download() { return frm_->schedule->download; }
     // The host reports a fire at `id`; true once the window shows it.
     bool alarm(const QString &id)
     {
@@ -128,7 +126,6 @@ protected:
     std::unique_ptr<TfrmMain> frm_;
     ScriptedMedia media_;
     TfrmPlayMusicNow player_{media_};
-    std::unique_ptr<TfrmPcToHost> pcToHost_;
     QTimer watchdog_;
 };
 
@@ -159,7 +156,7 @@ TEST_F(AlarmWindow, BoxesOfADownloadDuringAnAlarmAreAnsweredWithTheMouse)
             // Modal to the window that opened it, above the windows that stay
             // on top, and the alarm window no child of it (a child would be
             // kept above it).
-            EXPECT_EQ(box.parentWidget(), pcToHost_.get());
+            EXPECT_EQ(box.parentWidget(), &download());
             EXPECT_EQ(box.windowModality(), Qt::WindowModal);
             EXPECT_TRUE(box.windowFlags() & Qt::WindowStaysOnTopHint);
             EXPECT_NE(w.windowHandle()->transientParent(), box.windowHandle());
@@ -173,7 +170,7 @@ TEST_F(AlarmWindow, BoxesOfADownloadDuringAnAlarmAreAnsweredWithTheMouse)
             EXPECT_TRUE(w.isVisible());
             done = true;
         });
-        click(pcToHost_->SpeedButton1);
+        click(download().SpeedButton1);
     });
     frm_->sbDownloadClick();
 
@@ -181,7 +178,7 @@ TEST_F(AlarmWindow, BoxesOfADownloadDuringAnAlarmAreAnsweredWithTheMouse)
     EXPECT_TRUE(mainBlocked);
     EXPECT_TRUE(done);
     EXPECT_EQ(steps, QStringList({"confirm", "done box"}));
-    EXPECT_FALSE(pcToHost_->isVisible());
+    EXPECT_FALSE(download().isVisible());
     // The host got its program and its running program back.
     EXPECT_TRUE(line_.readAll().contains("F01\r"));
     // Nothing left blocking: the band and the main window take their clicks.
