@@ -18,9 +18,7 @@ int main(int argc, char *argv[])
                              "or restores it from one (数据导入与导出). It takes no arguments. Close the\n"
                              "console first: while it has the database open, Ostrel refuses.\n"
                              "\n"
-                             "Database: DB.MDB in "s + velmora::installedDataFolder() + " for the programs installed in "
-                                 + velmora::installedProgramFolder() + ",\n"
-                                 "  beside the program for any other build.\n"
+                             "Database: DB.MDB in "s + velmora::dataFolderOfThisProgram() + "\n"
                                  "\n"
                                  "Environment:\n"
                                  "  VELMORA_DB_PASSWORD  key of the database (default: the delivered key)\n"))

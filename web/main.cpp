@@ -17,9 +17,7 @@ int main(int argc, char *argv[])
                              "takes no arguments and shows the page named by FeedBack in section [web] of\n"
                              "config.ini, else "s + velmora::builtInFeedbackAddress().toStdString() + ".\n"
                                  "\n"
-                                 "config.ini: in "s + velmora::installedDataFolder() + " for the programs installed in "
-                                 + velmora::installedProgramFolder() + ",\n"
-                                 "  beside the program for any other build.\n"))
+                                 "config.ini: in "s + velmora::dataFolderOfThisProgram() + "\n"))
         return 0;
     velmora::prepareWebEngine();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -1,5 +1,10 @@
 #include "commandline.h"
 
+#include "programfolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
 #include <cstdio>
 #include <cstring>
 
@@ -16,8 +21,12 @@ bool printedHelp(int argc, char *argv[], const std::string &text)
     return false;
 }
 
-const char *installedDataFolder() { return VELMORA_DATA_FOLDER; }
-
-const char *installedProgramFolder() { return VELMORA_INSTALL_FOLDER; }
+std::string dataFolderOfThisProgram()
+{
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString folder = dataFolderFor(QFileInfo(program).absolutePath(), QStringLiteral(VELMORA_INSTALL_FOLDER),
+                                         QStringLiteral(VELMORA_DATA_FOLDER));
+    return QFile::encodeName(folder).toStdString();
+}
 
 } // namespace velmora

@@ -10,9 +10,8 @@ namespace velmora {
 // any window or display is needed. Other arguments are left to Qt.
 bool printedHelp(int argc, char *argv[], const std::string &text);
 
-// The data folder of the installed programs and their own folder, for those
-// texts.
-const char *installedDataFolder();
-const char *installedProgramFolder();
+// The data folder of the running program file, known before Qt starts: the
+// one DataFolder() gives once it has.
+std::string dataFolderOfThisProgram();
 
 } // namespace velmora

@@ -26,6 +26,23 @@ inside() {
   mount --bind "$root/varopt" /var/opt
   local programs=/opt/velmora data=/var/opt/velmora out gid
 
+  # Each program explains itself, without a display; installed, the console
+  # and Ostrel find their data in the data folder.
+  local p help missing w
+  for p in velmora web ostrel velmora-mkdb velmora-hostsim; do
+    help=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$programs/$p" --help 2>&1) || help="exit $?: $help"
+    missing=""
+    while read -r w; do [[ "$help" == *"$w"* ]] || missing="$missing '$w'"; done < <(
+      case $p in
+        velmora) printf '%s\n' VELMORA_COM1 '[SerialPorts]' 'Data folder: /var/opt/velmora/' ;;
+        ostrel) printf '%s\n' 'DB.MDB in /var/opt/velmora/' ;;
+        web) printf '%s\n' FeedBack 'config.ini: in /var/opt/velmora/' ;;
+        velmora-mkdb) printf '%s\n' '--port N' --demo --config-only FOLDER ;;
+        velmora-hostsim) printf '%s\n' '--link PATH' 'alarm NNN' ;;
+      esac)
+    [ -z "$missing" ] && pass "$p --help explains itself" || fail "$p --help lacks$missing: $help"
+  done
+
   out=$(sh "$root/DEBIAN/postinst" configure)
   gid=$(getent group velmora | cut -d: -f3)
   [ -n "$gid" ] && pass "group velmora made" || fail "no group velmora"
@@ -178,20 +195,10 @@ dpkg-deb -x "$deb" "$root/pkg"
 dpkg-deb -e "$deb" "$root/DEBIAN"
 mkdir -p "$root/varopt"
 
-# Each program explains itself, without a display.
-for p in $programs; do
-  case $p in
-    velmora) words="VELMORA_COM1 /var/opt/velmora [SerialPorts]" ;;
-    ostrel) words="DB.MDB /var/opt/velmora" ;;
-    web) words="FeedBack config.ini" ;;
-    velmora-mkdb) words="--port --demo --config-only FOLDER" ;;
-    velmora-hostsim) words="--link alarm" ;;
-  esac
-  help=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$root/pkg/opt/velmora/$p" --help 2>&1) || help="exit $?: $help"
-  missing=""
-  for w in $words; do [[ "$help" == *"$w"* ]] || missing="$missing $w"; done
-  [ -z "$missing" ] && pass "$p --help explains its arguments" || fail "$p --help lacks$missing: $help"
-done
+# Copied elsewhere, the console keeps its data beside itself.
+help=$(env -u DISPLAY "$root/pkg/opt/velmora/velmora" --help 2>&1 || true)
+[[ "$help" == *"Data folder: $root/pkg/opt/velmora/"* ]] && pass "a copy elsewhere keeps its data beside itself" \
+  || fail "velmora --help, copied: $help"
 
 cp -a /etc "$root/etc"
 # The temporary root starts without the group, whatever this machine has.
