@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,6 +114,8 @@ void TfrmBasicSet::buildPortTab()
     top->addLayout(mapping, 1);
 
     lvDevices = makeReportList(tab, "lvDevices", {"设备", "厂商与型号", "保存为"});
+    lvDevices->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    lvDevices->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     sbFindDevices = makeButton(tab, "sbFindDevices", QStringLiteral("查找串口设备"));
     sbUseDevice = makeButton(tab, "sbUseDevice", QStringLiteral("设为所选COM口"));
     sbLineCheck = makeButton(tab, "sbLineCheck", QStringLiteral("线路检测"));
