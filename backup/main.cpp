@@ -2,6 +2,7 @@
 #include "backup.h"
 #include "form1.h"
 
+#include "common/commandline.h"
 #include "common/translations.h"
 
 #include <QApplication>
@@ -9,6 +10,19 @@
 
 int main(int argc, char *argv[])
 {
+    using namespace std::string_literals;
+    if (velmora::printedHelp(argc, argv,
+                             "usage: ostrel [--help]\n"
+                             "\n"
+                             "Backs up the database DB.MDB of the Velmora console to a file you choose,\n"
+                             "or restores it from one (数据导入与导出). It takes no arguments. Close the\n"
+                             "console first: while it has the database open, Ostrel refuses.\n"
+                             "\n"
+                             "Database: DB.MDB in "s + velmora::dataFolderOfThisProgram() + "\n"
+                                 "\n"
+                                 "Environment:\n"
+                                 "  VELMORA_DB_PASSWORD  key of the database (default: the delivered key)\n"))
+        return 0;
     QApplication app(argc, argv);
     QTranslator qtTexts;
     velmora::loadQtTranslations(qtTexts);

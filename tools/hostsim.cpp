@@ -39,6 +39,28 @@ void print(const QString &text)
     std::fflush(stdout);
 }
 
+void usage(std::FILE *to)
+{
+    std::fprintf(to,
+                 "usage: velmora-hostsim [--link PATH]\n"
+                 "\n"
+                 "Plays the broadcast host of the Velmora console on a pseudo-terminal. Prints\n"
+                 "the console's side of the line, then one line per command received:\n"
+                 "  <ms since start> <command> OK | ERROR <what is malformed> [TOO SOON (...)]\n"
+                 "Point the console at the line with VELMORA_COM1=PATH, or with COM1=PATH in\n"
+                 "section [SerialPorts] of its config.ini.\n"
+                 "\n"
+                 "  --link PATH  also make PATH a symbolic link to the console's side\n"
+                 "  --help       show this text\n"
+                 "\n"
+                 "Lines typed on standard input:\n"
+                 "  alarm NNN    send the fire alarm frame XNNN and a carriage return\n"
+                 "  raw HEX ...  send any bytes (raw 58 30 30 35 0d)\n"
+                 "  state        print what the host holds\n"
+                 "  programs     print the stored programs\n"
+                 "  quit         end the simulator\n");
+}
+
 void help()
 {
     print(QStringLiteral("# commands: alarm NNN (sends XNNN and a carriage return) | raw HEX (sends any bytes) |\n"
@@ -254,8 +276,9 @@ int main(int argc, char *argv[])
         if (args[i] == QLatin1String("--link") && i + 1 < args.size()) {
             linkPath = args[++i];
         } else {
-            std::fprintf(stderr, "usage: velmora-hostsim [--link PATH]\n");
-            return args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h") ? 0 : 2;
+            const bool asked = args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h");
+            usage(asked ? stdout : stderr);
+            return asked ? 0 : 2;
         }
     }
     struct sigaction sa {};

@@ -1,6 +1,7 @@
 // velmora-mkdb [--port N] [--demo] FOLDER: makes a new DB.MDB in FOLDER, keyed
 // with the database password setting, holding every table and the delivered
-// rows; --demo adds a small week to program 01 for demonstrations.
+// rows; --demo adds a small week to program 01 for demonstrations and a
+// config.ini. velmora-mkdb --config-only FOLDER writes only the config.ini.
 #include "common/programfolder.h"
 #include "common/settings.h"
 #include "data/dm.h"
@@ -105,6 +106,76 @@ void addDemoWeek(const QString &folder)
     db.exec("PRAGMA journal_mode=DELETE", {});
 }
 
+// The config.ini a new site starts with: the product's name (without it the
+// main window would have no caption), the feedback page and the COM ports,
+// left commented so that the built-in defaults hold until a site sets them.
+QByteArray configTemplate()
+{
+    return QStringLiteral(
+               "; 公共消防广播系统的设置（UTF-8）。修改后重新启动控制台生效。\n"
+               "\n"
+               "[About]\n"
+               "ProductName=公共消防广播系统\n"
+               "Version=" VELMORA_VERSION "\n"
+               "Copyright=\n"
+               "WebSite=\n"
+               "Email=\n"
+               "\n"
+               "[web]\n"
+               "; 问题反馈页面的地址：\n"
+               "; FeedBack=http://example.com/feedback\n"
+               "\n"
+               "; COM1 … COM4 对应的串口设备。没有设置时为 /dev/ttyS0 … /dev/ttyS3；\n"
+               "; 环境变量 VELMORA_COM1 … VELMORA_COM4 设置时以环境变量为准。\n"
+               "; USB 串口适配器请写 /dev/serial/by-id/ 下的名称，重新插拔或重启后不变\n"
+               "; （ls -l /dev/serial/by-id/ 可以列出）。也可以在“基本设置”的“串口选择”中选择。\n"
+               "[SerialPorts]\n"
+               "; COM1=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\n"
+               "; COM2=/dev/ttyUSB0\n"
+               "; COM3=/dev/ttyS2\n"
+               "; COM4=/dev/ttyS3\n")
+        .toUtf8();
+}
+
+// Writes config.ini into `folder` unless one is there (in any letter case).
+// Returns its path, empty when there was one already.
+QString writeConfig(const QString &folder)
+{
+    const QString existing = velmora::findFileNoCase(folder, QStringLiteral("config.ini"));
+    if (QFileInfo::exists(existing))
+        return {};
+    const QString path = QDir(folder).filePath(QStringLiteral("config.ini"));
+    QFile file(path);
+    const QByteArray text = configTemplate();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(text) != text.size() || !file.flush())
+        throw velmora::DbError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    return path;
+}
+
+void usage(std::FILE *to)
+{
+    std::fprintf(to,
+                 "usage: velmora-mkdb [--port N] [--demo] FOLDER\n"
+                 "       velmora-mkdb --config-only FOLDER\n"
+                 "\n"
+                 "Makes a new database DB.MDB for the Velmora console in FOLDER (the\n"
+                 "installed console keeps its data in " VELMORA_DATA_FOLDER "). The database is\n"
+                 "keyed with VELMORA_DB_PASSWORD (default: the delivered key) and holds every\n"
+                 "table with its delivered rows. An existing DB.MDB is never overwritten.\n"
+                 "Prints the path of the new file.\n"
+                 "\n"
+                 "  --port N       the serial port the console opens: COM N, N from 1 to 4\n"
+                 "                 (default 1)\n"
+                 "  --demo         add a demonstration week to program 01, mark it running,\n"
+                 "                 give alarm input 005 a siren (alarm005.wav), and write a\n"
+                 "                 config.ini when FOLDER has none\n"
+                 "  --config-only  write only config.ini (product name, feedback page and the\n"
+                 "                 commented [SerialPorts] section), when FOLDER has none\n"
+                 "  --help         show this text\n"
+                 "\n"
+                 "Exit status: 0 done, 1 the file could not be made, 2 wrong arguments.\n");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -113,27 +184,44 @@ int main(int argc, char *argv[])
     QStringList args = QCoreApplication::arguments().mid(1);
     int port = 1;
     bool demo = false;
+    bool configOnly = false;
     while (!args.isEmpty() && args[0].startsWith(QLatin1String("--"))) {
-        if (args[0] == QLatin1String("--demo")) {
-            demo = true;
+        if (args[0] == QLatin1String("--help")) {
+            usage(stdout);
+            return 0;
+        }
+        if (args[0] == QLatin1String("--demo") || args[0] == QLatin1String("--config-only")) {
+            (args[0] == QLatin1String("--demo") ? demo : configOnly) = true;
             args.removeFirst();
             continue;
         }
         bool ok = false;
         port = args.value(1).toInt(&ok);
         if (args[0] != QLatin1String("--port") || !ok || port < 1 || port > 4) {
-            std::fprintf(stderr, "usage: velmora-mkdb [--port N] [--demo] FOLDER (N is 1 to 4)\n");
+            std::fprintf(stderr, "velmora-mkdb: %s: unknown option or port not 1 to 4\n", qPrintable(args[0]));
+            usage(stderr);
             return 2;
         }
         args = args.mid(2);
     }
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: velmora-mkdb [--port N] [--demo] FOLDER\n");
+        usage(stderr);
         return 2;
     }
     const QString folder = args[0];
     if (!QDir(folder).exists()) {
         std::fprintf(stderr, "velmora-mkdb: no folder %s\n", qPrintable(folder));
+        return 1;
+    }
+    try {
+        if (configOnly) {
+            const QString config = writeConfig(folder);
+            if (!config.isEmpty())
+                std::printf("%s\n", qPrintable(config));
+            return 0;
+        }
+    } catch (const velmora::DbError &e) {
+        std::fprintf(stderr, "velmora-mkdb: %s\n", e.what());
         return 1;
     }
     const QString existing = velmora::findFileNoCase(folder, QStringLiteral("DB.MDB"));
@@ -143,6 +231,7 @@ int main(int argc, char *argv[])
         if (demo) {
             try {
                 addDemoWeek(QFileInfo(path).absolutePath());
+                writeConfig(folder);
             } catch (...) {
                 QFile::remove(path);
                 throw;

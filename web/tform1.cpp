@@ -128,7 +128,7 @@ void TForm1::FormShow()
 {
     // The value goes to the browser as written; like any browser's address
     // line it completes "host/path" to http:// and takes plain file paths.
-    const QUrl url = feedbackUrl(feedbackAddress(ProgramFolder(), builtInFeedbackAddress()));
+    const QUrl url = feedbackUrl(feedbackAddress(DataFolder(), builtInFeedbackAddress()));
     if (url.isEmpty()) {
         // An error page like the engine's own, so the load still ends.
         wb->setHtml(QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head>"

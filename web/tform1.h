@@ -32,7 +32,7 @@ void prepareWebEngine();
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    // Reads config.ini of ProgramFolder() when first shown.
+    // Reads config.ini of DataFolder() when first shown.
     explicit TForm1(QWidget *parent = nullptr);
 
     QFrame *Panel1;

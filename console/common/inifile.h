@@ -24,6 +24,15 @@ public:
     // The file's bytes as text, by the encoding rules above.
     static QString decode(const QByteArray &bytes);
 
+    // Sets `key` of `section` in the file at `path` to `value`, keeping
+    // everything else as it was: other lines, comments, the encoding and the
+    // line ends. The first matching key of the first matching section is
+    // replaced; a missing key goes at the end of its section, a missing
+    // section (or file) at the end. The file is replaced in one step where
+    // its folder allows. Throws std::runtime_error naming the file and the
+    // system's reason when it cannot be written.
+    static void writeString(const QString &path, const QString &section, const QString &key, const QString &value);
+
 private:
     struct Entry {
         QString key;

@@ -105,7 +105,7 @@ void Tdm1::open()
 
 QString databaseFile(const QString &folder)
 {
-    return findFileNoCase(folder.isEmpty() ? ProgramFolder() : folder, QStringLiteral("DB.MDB"));
+    return findFileNoCase(folder.isEmpty() ? DataFolder() : folder, QStringLiteral("DB.MDB"));
 }
 
 void Tdm1::LogOperation(const QString &text)

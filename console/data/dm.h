@@ -96,7 +96,7 @@ private:
 // What a second console on the same database says before it ends.
 inline const QString kConsoleRunning = QStringLiteral("控制台已在此数据库上运行，不能再次启动！");
 
-// DB.MDB in `folder` (empty: the program folder), found without regard to
+// DB.MDB in `folder` (empty: the data folder), found without regard to
 // case. The console and the backup tool both resolve it here, so they always
 // mean the same file.
 QString databaseFile(const QString &folder = {});

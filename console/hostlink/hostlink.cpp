@@ -10,7 +10,6 @@
 #include <QDateTime>
 
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -94,7 +93,7 @@ void setCommPort(TMSComm *p)
 
 TMSComm *commPort() { return port.load(); }
 
-void SendText(const QString &text)
+bool SendText(const QString &text)
 {
     // Commands are printable ASCII ending in one carriage return; anything
     // else would reach the host as some other byte or as a second command
@@ -110,14 +109,16 @@ void SendText(const QString &text)
     // Refused before the bytes go out rather than at the pause after them.
     refuseWaitInTransaction();
     const LineTurn turn;
+    bool written = false;
     {
         std::lock_guard lock(sendMutex);
         TxBuffer = text.toLatin1();
         if (TMSComm *p = port.load())
-            p->outputIfOpen(TxBuffer);
+            written = p->outputIfOpen(TxBuffer);
     }
     // The bytes are on the line before the host's pacing pause starts.
     Pause(commandPauseMs);
+    return written;
 }
 
 void ZoneOn(const QString &zoneId) { SendText(command(u'H' + zoneId)); }
@@ -161,13 +162,7 @@ QString timeCommand(const QDateTime &at)
                    + QString::number(at.date().dayOfWeek()));
 }
 
-void SyncTime() { SendText(timeCommand(clock().now())); }
-
-QString noPortRightsText(const QString &device)
-{
-    return QStringLiteral("打开串口失败：当前用户没有使用串口 %1 的权限！\n"
-                          "请让管理员把该用户加入 dialout 组，重新登录后再试。").arg(device);
-}
+bool SyncTime() { return SendText(timeCommand(clock().now())); }
 
 void OpenPort()
 {
@@ -189,10 +184,11 @@ void OpenPort()
         tried = true;
         p->setPortOpen(true);
     } catch (const SerialError &e) {
-        if (p)
+        // A device that failed to open is tried again every few seconds;
+        // the operator learns which device and why.
+        if (p && !tried)
             p->setPortOpen(false);
-        notice(e.systemError() == EACCES ? noPortRightsText(p->DevicePath())
-                                         : QStringLiteral("打开串口失败，请在基本设置中重新选择！"));
+        notice(e.operatorText().isEmpty() ? QStringLiteral("打开串口失败，请在基本设置中重新选择！") : e.operatorText());
     } catch (const std::exception &) {
         // A port that could not be opened stays closed and is tried again
         // every few seconds; one that is not set at all stays closed.

@@ -20,10 +20,10 @@ TMSComm *commPort();
 // sender of another thread waits for the line until that pause has ended, so
 // commands are at least 500 ms apart whichever thread sends. A write error
 // closes the port as a hang-up does (it is tried again every few seconds) and
-// the command is dropped as on a closed port. Throws SerialError, sending
-// nothing, for a text that is not printable ASCII ending in its one carriage
-// return.
-void SendText(const QString &text);
+// the command is dropped as on a closed port. Answers whether the bytes were
+// written. Throws SerialError, sending nothing, for a text that is not
+// printable ASCII ending in its one carriage return.
+bool SendText(const QString &text);
 
 // Command senders; IDs are passed in their fixed width.
 void ZoneOn(const QString &zoneId);           // H001
@@ -45,17 +45,16 @@ void SetAlarmMode(const QString &mode);       // S2
 void RunHostProgram(const QString &programId);   // D01, D00 stops
 void ClearHostProgram(const QString &programId); // F01
 void StopEverything();                        // X
-void SyncTime();                              // T + yymmddhhmmss + weekday (Monday 1 … Sunday 7)
+bool SyncTime();                              // T + yymmddhhmmss + weekday (Monday 1 … Sunday 7)
 
 // The text of the "T" command for a moment (carriage return included),
 // without sending it.
 QString timeCommand(const QDateTime &at);
 
-// Reads the port number from 运行设置串口 and opens the port; any failure
-// shows "打开串口失败，请在基本设置中重新选择！" and leaves the port closed (a
-// stored port that fails to open is tried again every few seconds).
+// Reads the port number from 运行设置串口 and opens the port. A device that
+// fails to open is named with the cause (TMSComm::FailureText) and tried
+// again every few seconds; no usable port number shows
+// "打开串口失败，请在基本设置中重新选择！". The port stays closed either way.
 void OpenPort();
-// What OpenPort says when the user may not use the serial device.
-QString noPortRightsText(const QString &device);
 
 } // namespace velmora

@@ -1,5 +1,8 @@
 #include "mscomm.h"
 
+#include "common/settings.h"
+#include "porterror.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -9,6 +12,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -27,14 +31,7 @@ constexpr int comEvReceive = 2;
 // How often a wanted but closed port is tried again.
 constexpr int reopenIntervalMs = 3000;
 
-QString devicePath(int port)
-{
-    const QByteArray name = "VELMORA_COM" + QByteArray::number(port);
-    const QString configured = qEnvironmentVariable(name.constData());
-    if (!configured.isEmpty())
-        return configured;
-    return QStringLiteral("/dev/ttyS%1").arg(port - 1);
-}
+QString devicePath(int port) { return comMapping(port).device; }
 
 QString systemError(const QString &what, int error)
 {
@@ -63,6 +60,20 @@ bool configureLine(int fd)
     // must not fire now).
     tcflush(fd, TCIOFLUSH);
     return true;
+}
+
+// Asks the driver to hand on received bytes at once (FTDI adapters
+// otherwise hold them up to 16 ms). Pseudo-terminals and many drivers
+// refuse; the receive path never relies on it.
+void requestLowLatency(int fd)
+{
+    serial_struct serial{};
+    if (ioctl(fd, TIOCGSERIAL, &serial) != 0)
+        return;
+    if ((serial.flags & ASYNC_LOW_LATENCY) != 0)
+        return;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    (void)ioctl(fd, TIOCSSERIAL, &serial);
 }
 
 } // namespace
@@ -121,37 +132,58 @@ bool TMSComm::PortOpen() const
 
 void TMSComm::setInputLen(int len) { inputLen_ = len < 0 ? 0 : len; }
 
+QString TMSComm::FailureText() const
+{
+    std::lock_guard lock(lineMutex_);
+    return failure_;
+}
+
+void TMSComm::setFailure(const QString &text)
+{
+    std::lock_guard lock(lineMutex_);
+    failure_ = text;
+}
+
 void TMSComm::open()
 {
     dropBroken();
     const QString path = devicePath(port_);
     const QByteArray native = QFile::encodeName(path);
+    // Tells the operator why, names the device, and leaves the port closed.
+    const auto failed = [&](PortFailure::Step step, const QString &what, int error) {
+        const QString text = portFailureText(examinePortFailure(port_, path, step, error));
+        setFailure(text);
+        emit portFailed(text);
+        const QString english = QStringLiteral("Cannot open COM%1 (%2)%3").arg(port_).arg(path, what);
+        throw SerialError(systemError(english, error).toStdString(), error, text);
+    };
     const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        fail(systemError(QStringLiteral("Cannot open COM%1 (%2)").arg(port_).arg(path), error), error);
-    }
-    const auto refuse = [&](const QString &why, int error) {
+    if (fd < 0)
+        failed(PortFailure::Step::Open, QString(), errno);
+    const auto refuse = [&](PortFailure::Step step, const QString &why, int error) {
         ::close(fd);
-        fail(systemError(QStringLiteral("Cannot open COM%1 (%2): %3").arg(port_).arg(path, why), error));
+        failed(step, QStringLiteral(": ") + why, error);
     };
     if (!isatty(fd))
-        refuse(QStringLiteral("not a serial line"), ENOTTY);
+        refuse(PortFailure::Step::NotSerial, QStringLiteral("not a serial line"), ENOTTY);
     // Two consoles must never share one line: the lock is held for as long
     // as the port is open (and dropped by the kernel if we die), the
     // exclusive mode keeps out programs that do not lock.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)
-        refuse(QStringLiteral("in use"), errno);
+        refuse(PortFailure::Step::Lock, QStringLiteral("in use"), errno);
     if (ioctl(fd, TIOCEXCL) != 0)
-        refuse(QStringLiteral("cannot take the line"), errno);
+        refuse(PortFailure::Step::Lock, QStringLiteral("cannot take the line"), errno);
     if (!configureLine(fd)) {
         const int error = errno;
         ioctl(fd, TIOCNXCL);
-        refuse(QStringLiteral("cannot set 9600 8N1"), error);
+        refuse(PortFailure::Step::Setup, QStringLiteral("cannot set 9600 8N1"), error);
     }
+    requestLowLatency(fd);
     {
         std::lock_guard lock(lineMutex_);
         fd_ = fd;
+        device_ = path;
+        failure_.clear();
     }
     received_.clear();
     commEvent_ = 0;
@@ -213,6 +245,15 @@ void TMSComm::lineLost()
         return;
     }
     close();
+    QString text;
+    {
+        std::lock_guard lock(lineMutex_);
+        // A failed write has said why already.
+        if (failure_.isEmpty())
+            failure_ = lineLostText(port_, device_);
+        text = failure_;
+    }
+    emit portFailed(text);
     if (wanted_)
         reopenTimer_->start();
 }
@@ -270,6 +311,7 @@ QString TMSComm::write(const QByteArray &bytes)
             return {};
         } catch (const SerialError &e) {
             error = QString::fromStdString(e.what());
+            failure_ = writeFailedText(port_, device_, e.systemError());
             breakLine();
         }
     }
@@ -301,16 +343,19 @@ void TMSComm::writeLocked(const QByteArray &bytes)
             if (ready < 0 && errno == EINTR)
                 continue;
             if (ready == 0)
-                fail(QStringLiteral("Write to COM%1 timed out").arg(port_));
+                fail(QStringLiteral("Write to COM%1 timed out").arg(port_), ETIMEDOUT);
             if (ready < 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
                 // Let the next write report what went wrong.
-                if (::write(fd_, data, static_cast<size_t>(left)) < 0 && errno != EAGAIN)
-                    fail(systemError(QStringLiteral("Write to COM%1 failed").arg(port_), errno));
-                fail(QStringLiteral("Write to COM%1 failed: line hung up").arg(port_));
+                if (::write(fd_, data, static_cast<size_t>(left)) < 0 && errno != EAGAIN) {
+                    const int error = errno;
+                    fail(systemError(QStringLiteral("Write to COM%1 failed").arg(port_), error), error);
+                }
+                fail(QStringLiteral("Write to COM%1 failed: line hung up").arg(port_), EIO);
             }
             continue;
         }
-        fail(systemError(QStringLiteral("Write to COM%1 failed").arg(port_), written < 0 ? errno : EIO));
+        const int error = written < 0 ? errno : EIO;
+        fail(systemError(QStringLiteral("Write to COM%1 failed").arg(port_), error), error);
     }
 }
 

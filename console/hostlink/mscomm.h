@@ -15,20 +15,26 @@ namespace velmora {
 // A failure of the serial line: opening, writing or reading.
 class SerialError : public std::runtime_error {
 public:
-    explicit SerialError(const std::string &what, int systemError = 0)
-        : std::runtime_error(what), systemError_(systemError)
+    explicit SerialError(const std::string &what, int systemError = 0, const QString &operatorText = {})
+        : std::runtime_error(what), systemError_(systemError), operatorText_(operatorText)
     {
     }
     // The errno behind the failure, 0 when there is none.
     int systemError() const { return systemError_; }
+    // What the operator is told (the device, the cause, what to do); empty
+    // for failures that are not about the device.
+    QString operatorText() const { return operatorText_; }
 
 private:
     int systemError_;
+    QString operatorText_;
 };
 
 // The console's serial control on POSIX termios: 9600 baud, 8 data bits, no
-// parity, 1 stop bit, no flow control, raw bytes. COM1 … COM4 are
-// /dev/ttyS0 … /dev/ttyS3 unless VELMORA_COM1 … VELMORA_COM4 name a device.
+// parity, 1 stop bit, no flow control, raw bytes. COM1 … COM4 lead to the
+// devices comMapping names (common/settings.h), looked up at every opening.
+// Where the driver allows, the line is put in low-latency mode, so that USB
+// adapters hand on bytes at once; nothing relies on it.
 //
 // A line that hangs up (the other end closes, an adapter is unplugged) or
 // fails a write is closed. While the port is wanted open (from
@@ -48,6 +54,13 @@ public:
     // again every few seconds), false closes and stops trying.
     void setPortOpen(bool open);
     bool PortOpen() const;
+    // Wanted open: from setPortOpen(true) until setPortOpen(false), also
+    // while the line is down and tried again.
+    bool PortWanted() const { return wanted_; }
+    // Why the port is not open: the operator's text of the last failed
+    // opening, lost line or failed write; empty once an opening succeeds.
+    // Safe from any thread.
+    QString FailureText() const;
     void setInputLen(int len);    // 0: Input returns everything waiting
     // Writes the bytes as one piece; throws SerialError on a write error,
     // which also closes the port.
@@ -71,9 +84,12 @@ signals:
     // On the main thread, after the silent retry opened the port again
     // (never after setPortOpen): the host may have restarted meanwhile.
     void reopened();
+    // On the main thread, when an opening failed (also a silent retry) or
+    // the line was lost: FailureText() says why.
+    void portFailed(const QString &text);
 
 private:
-    friend void SendText(const QString &text);
+    friend bool SendText(const QString &text);
 
     // Writes the whole command when the port is open; false when it is
     // closed or the write failed (which closes it).
@@ -88,6 +104,7 @@ private:
     void breakLine();
     void open();
     void close();
+    void setFailure(const QString &text);
     // On the main thread: drop a broken or hung-up line, try again later.
     void lineLost();
     void dropBroken();
@@ -104,10 +121,13 @@ private:
     QTimer *reopenTimer_ = nullptr;
     // Opened by setPortOpen(true) and not closed by setPortOpen(false).
     bool wanted_ = false;
-    // Guards fd_ and brokenFd_: the stop worker writes while the main
-    // thread owns the port.
+    // Guards fd_, brokenFd_ and failure_: the stop worker writes while the
+    // main thread owns the port.
     mutable std::mutex lineMutex_;
     int fd_ = -1;
+    QString failure_;
+    // The device the open line leads to.
+    QString device_;
     // A line a write gave up on, still open until the main thread drops its
     // notifier (so the number is not reused under it).
     int brokenFd_ = -1;

@@ -181,16 +181,27 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     setCommPort(&MSComm1);
     alarms = std::make_unique<AlarmReceiver>(MSComm1);
     connect(&MSComm1, &TMSComm::OnComm, this, &TfrmMain::MSComm1Comm);
-    // Without a port no alarm can arrive: say so for as long as it lasts.
+    // Without a port no alarm can arrive: say so, and why, for as long as it
+    // lasts (the long reason stays in reach as the tooltip when cut off).
     auto *portClosed = new QLabel(QStringLiteral("串口未打开,无法接收报警"));
     portClosed->setObjectName(QStringLiteral("lblPortClosed"));
     portClosed->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
-    statusBar()->addWidget(portClosed);
-    portClosed->setVisible(!MSComm1.PortOpen());
+    portClosed->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(portClosed, 1);
+    const auto showPortState = [this, portClosed] {
+        const QString why = MSComm1.FailureText();
+        const QString text = why.isEmpty() ? QStringLiteral("串口未打开,无法接收报警")
+                                           : QStringLiteral("串口未打开,无法接收报警。") + why;
+        portClosed->setText(text);
+        portClosed->setToolTip(text);
+        portClosed->setVisible(!MSComm1.PortOpen());
+    };
+    showPortState();
+    connect(&MSComm1, &TMSComm::portOpenChanged, portClosed, showPortState);
+    connect(&MSComm1, &TMSComm::portFailed, portClosed, showPortState);
     alarmStatus = new AlarmStatus;
     statusBar()->addWidget(alarmStatus);
     connect(alarms.get(), &AlarmReceiver::alarmHandled, alarmStatus, &AlarmStatus::alarmHandled);
-    connect(&MSComm1, &TMSComm::portOpenChanged, portClosed, [portClosed](bool open) { portClosed->setVisible(!open); });
     // From the event loop, never inside the retry itself.
     connect(&MSComm1, &TMSComm::reopened, this, &TfrmMain::MSComm1Reopened, Qt::QueuedConnection);
 

@@ -5,12 +5,16 @@
 #include "settingswidgets.h"
 
 #include "common/clock.h"
+#include "common/settings.h"
 #include "common/state.h"
 #include "hostlink/hostlink.h"
+#include "hostlink/serialdevices.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +39,12 @@ int storedIndex(const QString &stored, int first, int last)
     bool ok = false;
     const int n = stored.trimmed().toInt(&ok);
     return ok && n >= first && n <= last ? n - first : -1;
+}
+
+// The port tab's failures, under "失败" as the port change's always were.
+void failed(const QString &text)
+{
+    dialogs().message({QStringLiteral("失败"), text, Icon::Question, Buttons::Ok, Answer::Ok});
 }
 
 QWidget *page(QTabWidget *pc, const char *name, const QString &caption)
@@ -64,7 +74,7 @@ TfrmBasicSet::TfrmBasicSet(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmBasicSet"));
     setWindowTitle(QStringLiteral("基本设置"));
     setModal(true);
-    resize(560, 460);
+    resize(640, 480);
 
     pc = new QTabWidget(this);
     pc->setObjectName(QStringLiteral("pc"));
@@ -91,7 +101,53 @@ void TfrmBasicSet::buildPortTab()
     rgCom->setObjectName(QStringLiteral("rgCom"));
     SpeedButton5 = makeButton(tab, "SpeedButton5", QStringLiteral("修改"));
     connect(SpeedButton5, &QPushButton::clicked, this, &TfrmBasicSet::SpeedButton5Click);
-    radioTab(tab, rgCom, SpeedButton5);
+
+    auto *mapping = new QVBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+        lblComDevice[i] = new QLabel(tab);
+        lblComDevice[i]->setObjectName(QStringLiteral("lblComDevice%1").arg(i + 1));
+        lblComDevice[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        mapping->addWidget(lblComDevice[i]);
+    }
+    auto *top = new QHBoxLayout;
+    top->addWidget(rgCom);
+    top->addLayout(mapping, 1);
+
+    lvDevices = makeReportList(tab, "lvDevices", {"设备", "厂商与型号", "保存为"});
+    lvDevices->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    lvDevices->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    sbFindDevices = makeButton(tab, "sbFindDevices", QStringLiteral("查找串口设备"));
+    sbUseDevice = makeButton(tab, "sbUseDevice", QStringLiteral("设为所选COM口"));
+    sbLineCheck = makeButton(tab, "sbLineCheck", QStringLiteral("线路检测"));
+    lblConfigRights = new QLabel(tab);
+    lblConfigRights->setObjectName(QStringLiteral("lblConfigRights"));
+    lblConfigRights->setWordWrap(true);
+    lblConfigRights->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+    connect(sbFindDevices, &QPushButton::clicked, this, &TfrmBasicSet::sbFindDevicesClick);
+    connect(sbUseDevice, &QPushButton::clicked, this, &TfrmBasicSet::sbUseDeviceClick);
+    connect(sbLineCheck, &QPushButton::clicked, this, &TfrmBasicSet::sbLineCheckClick);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(sbFindDevices);
+    buttons->addWidget(sbUseDevice);
+    buttons->addStretch();
+    buttons->addWidget(sbLineCheck);
+    buttons->addWidget(SpeedButton5);
+    auto *column = new QVBoxLayout(tab);
+    column->addLayout(top);
+    column->addWidget(lvDevices, 1);
+    column->addWidget(lblConfigRights);
+    column->addLayout(buttons);
+}
+
+void TfrmBasicSet::showPortMapping()
+{
+    for (int i = 0; i < 4; ++i)
+        lblComDevice[i]->setText(comMappingText(i + 1));
+    const QString problem = configWriteProblem();
+    lblConfigRights->setText(problem);
+    lblConfigRights->setVisible(!problem.isEmpty());
+    sbUseDevice->setEnabled(problem.isEmpty());
 }
 
 void TfrmBasicSet::buildAlarmModeTab()
@@ -217,6 +273,7 @@ void TfrmBasicSet::FormShow()
 {
     guarded([this] {
         rgCom->setItemIndex(storedIndex(storedCommPort(), 1, 4));
+        showPortMapping();
         rgAlarmModal->setItemIndex(storedIndex(storedAlarmMode(), 0, 6));
 
         std::vector<QStringList> sources;
@@ -253,15 +310,71 @@ void TfrmBasicSet::showShutdown(const QString &time)
 void TfrmBasicSet::SpeedButton5Click()
 {
     const int port = rgCom->itemIndex() + 1;
-    if (!switchCommPort(port)) {
-        dialogs().message({QStringLiteral("失败"), QStringLiteral("打开串口失败,请重新选择！!"), Icon::Question,
-                           Buttons::Ok, Answer::Ok});
+    QString failure;
+    const bool switched = switchCommPort(port, &failure);
+    showPortMapping();
+    if (!switched) {
+        failed(failure.isEmpty() ? QStringLiteral("打开串口失败,请重新选择！!") : failure);
         return;
     }
     guarded([port] {
         storeCommPort(port);
         notice(kChanged);
     });
+}
+
+void TfrmBasicSet::sbFindDevicesClick()
+{
+    QStringList mapped;
+    for (int port = 1; port <= 4; ++port)
+        mapped << comMapping(port).device;
+    std::vector<QStringList> rows;
+    for (const SerialDevice &d : listSerialDevices(mapped)) {
+        const QString shown = d.name.isEmpty() || QFileInfo(d.path).fileName() == d.name
+                                  ? d.path
+                                  : QStringLiteral("%1（%2）").arg(d.path, d.name);
+        rows.push_back({shown, d.description, d.preferredPath()});
+    }
+    fillReportList(lvDevices, rows);
+    if (rows.empty())
+        notice(QStringLiteral("没有找到串口设备。请检查 USB 串口适配器是否插好。"));
+}
+
+void TfrmBasicSet::sbUseDeviceClick()
+{
+    const int line = selectedLine(lvDevices);
+    const int port = rgCom->itemIndex() + 1;
+    if (line < 0 || port < 1) {
+        notice(QStringLiteral("请先选择一个COM口和一个串口设备！"));
+        return;
+    }
+    const QString device = cellText(lvDevices, line, 2);
+    QString failure;
+    bool opened = true;
+    const bool stored = guarded([&] { opened = useComDevice(port, device, &failure); });
+    showPortMapping();
+    if (!stored)
+        return;
+    QString text = QStringLiteral("COM%1 已设为 %2。").arg(port).arg(device);
+    if (comMapping(port).source == ComMapping::Source::Environment)
+        text += QStringLiteral("\n但环境变量 VELMORA_COM%1 仍然指定了 %2，设置了该变量时 config.ini 中的设置不起作用。")
+                    .arg(port)
+                    .arg(comMapping(port).device);
+    if (!opened) {
+        failed(text + u'\n' + failure);
+        return;
+    }
+    notice(kChanged + u'\n' + text);
+}
+
+void TfrmBasicSet::sbLineCheckClick()
+{
+    const LineCheck check = checkLine();
+    showPortMapping();
+    if (check.accepted)
+        notice(check.text);
+    else
+        failed(check.text);
 }
 
 void TfrmBasicSet::SpeedButton4Click()

@@ -26,9 +26,17 @@ public:
     explicit TfrmBasicSet(QWidget *parent = nullptr);
 
     QTabWidget *pc;
-    // "串口选择"
+    // "串口选择": the COM number, what each leads to, the serial devices
+    // present (a site's adapter is stored for a COM number in config.ini),
+    // and the line check.
     TRadioGroup *rgCom;
     QPushButton *SpeedButton5;
+    QLabel *lblComDevice[4];
+    QPushButton *sbFindDevices;
+    QTableWidget *lvDevices;
+    QPushButton *sbUseDevice;
+    QLabel *lblConfigRights;
+    QPushButton *sbLineCheck;
     // "报警模式"
     TRadioGroup *rgAlarmModal;
     QPushButton *SpeedButton4;
@@ -53,6 +61,9 @@ public:
 public slots:
     void FormShow();
     void SpeedButton5Click();
+    void sbFindDevicesClick();
+    void sbUseDeviceClick();
+    void sbLineCheckClick();
     void SpeedButton4Click();
     void lvVsClick();
     void cmbVSChange();
@@ -69,6 +80,7 @@ protected:
 
 private:
     void buildPortTab();
+    void showPortMapping();
     void buildAlarmModeTab();
     void buildSourcesTab();
     void buildShutdownTab();

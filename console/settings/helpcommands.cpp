@@ -21,7 +21,7 @@ HelpCommands::~HelpCommands() = default;
 
 void HelpCommands::CreateAbout()
 {
-    const Branding b = readBranding(ProgramFolder());
+    const Branding b = readBranding(DataFolder());
     QIcon icon;
     if (!b.iconFile.isEmpty())
         icon = QIcon(b.iconFile);

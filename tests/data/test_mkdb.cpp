@@ -1,3 +1,4 @@
+#include "common/inifile.h"
 #include "common/settings.h"
 #include "data/schema.h"
 #include "data/dm.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -145,4 +147,51 @@ TEST(Mkdb, TheDemoGivesAlarmInput005ASoundOfItsOwn)
     EXPECT_EQ(bytes.mid(8, 8), QByteArray("WAVEfmt "));
     // Four seconds of 16-bit mono at 22050 Hz after the 44-byte header.
     EXPECT_EQ(bytes.size(), 44 + 4 * 22050 * 2);
+}
+
+// A new site's config.ini: the product's name, and the COM ports left to
+// their defaults with the way to set them at hand.
+TEST(Mkdb, TheDemoAndConfigOnlyWriteAConfigIniWithTheSerialPortsCommented)
+{
+    QTemporaryDir demo;
+    ASSERT_EQ(runMkdb({"--demo", demo.path()}), 0);
+    const QString config = demo.path() + "/config.ini";
+    const IniFile ini(config);
+    ASSERT_TRUE(ini.exists());
+    EXPECT_EQ(ini.readString("About", "ProductName", {}), "公共消防广播系统");
+    for (const char *key : {"COM1", "COM2", "COM3", "COM4"})
+        EXPECT_EQ(ini.readString("SerialPorts", key, "unset"), "unset") << key;
+    QFile f(config);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains("\n[SerialPorts]\n; COM1=/dev/serial/by-id/")) << text.toStdString();
+
+    // Only config.ini, and never over one that is there.
+    QTemporaryDir site;
+    ASSERT_EQ(runMkdb({"--config-only", site.path()}), 0);
+    EXPECT_TRUE(QFile::exists(site.path() + "/config.ini"));
+    EXPECT_FALSE(QFile::exists(site.path() + "/DB.MDB"));
+    QFile own(site.path() + "/Config.INI");
+    ASSERT_TRUE(QFile::rename(site.path() + "/config.ini", own.fileName()));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    own.write("[About]\nProductName=mine\n");
+    own.close();
+    ASSERT_EQ(runMkdb({"--config-only", site.path()}), 0);
+    EXPECT_EQ(QDir(site.path()).entryList(QDir::Files), QStringList{"Config.INI"});
+    EXPECT_EQ(IniFile(own.fileName()).readString("About", "ProductName", {}), "mine");
+}
+
+TEST(Mkdb, HelpExplainsTheArgumentsAndWrongOnesAreRefused)
+{
+    QProcess p;
+    p.start(QStringLiteral(MKDB_PATH), {"--help"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString help = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char *word : {"--port N", "--demo", "--config-only", "FOLDER", "VELMORA_DB_PASSWORD"})
+        EXPECT_TRUE(help.contains(word)) << word;
+    QString err;
+    EXPECT_EQ(runMkdb({"--port", "5", "/tmp"}, &err), 2);
+    EXPECT_TRUE(err.contains("usage:")) << err.toStdString();
+    EXPECT_EQ(runMkdb({}, &err), 2);
 }

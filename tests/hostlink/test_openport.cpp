@@ -55,16 +55,21 @@ TEST_F(OpenPortTest, FailuresShowTheMessageAndLeaveThePortClosed)
         std::optional<QString> stored;
         QByteArray device;   // empty: the test's line
         bool lineInUse = false;
+        QString says;        // empty: the message of a port number that is no port
+        bool triedAgain = false;
     };
     const std::vector<Case> cases = {
-        {"no row", std::nullopt, {}},
-        {"port 0", QStringLiteral("0"), {}},
-        {"empty port", QString(""), {}},
-        {"port 5", QStringLiteral("5"), {}},
-        {"not a number", QStringLiteral("COM1"), {}},
-        {"missing device", QStringLiteral("1"), "/nonexistent/ttyS0"},
-        {"not a serial line", QStringLiteral("1"), plainFile.fileName().toLocal8Bit()},
-        {"line in use", QStringLiteral("1"), {}, true},
+        {"no row", std::nullopt, {}, false, {}, false},
+        {"port 0", QStringLiteral("0"), {}, false, {}, false},
+        {"empty port", QString(""), {}, false, {}, false},
+        {"port 5", QStringLiteral("5"), {}, false, {}, false},
+        {"not a number", QStringLiteral("COM1"), {}, false, {}, false},
+        {"missing device", QStringLiteral("1"), "/nonexistent/ttyS0", false,
+         QStringLiteral("打开串口失败：COM1 的设备 /nonexistent/ttyS0不存在。"), true},
+        {"not a serial line", QStringLiteral("1"), plainFile.fileName().toLocal8Bit(), false,
+         QStringLiteral("打开串口失败：COM1 的设备 %1不是串口。").arg(plainFile.fileName()), true},
+        {"line in use", QStringLiteral("1"), {}, true,
+         QStringLiteral("打开串口失败：串口 %1（COM1）正被其他程序使用").arg(line.slavePath()), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,9 +87,18 @@ TEST_F(OpenPortTest, FailuresShowTheMessageAndLeaveThePortClosed)
 
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].caption, QStringLiteral("提示"));
-        EXPECT_EQ(dialogs.messages[0].text, failed);
         EXPECT_EQ(dialogs.messages[0].icon, Icon::Information);
+        if (c.says.isEmpty()) {
+            EXPECT_EQ(dialogs.messages[0].text, failed);
+        } else {
+            // The device and the cause, as the status bar shows them.
+            EXPECT_TRUE(dialogs.messages[0].text.startsWith(c.says)) << dialogs.messages[0].text.toStdString();
+            EXPECT_EQ(dialogs.messages[0].text, port.FailureText());
+        }
         EXPECT_FALSE(port.PortOpen());
+        // A device that failed is tried again; no port number, nothing to try.
+        EXPECT_EQ(port.PortWanted(), c.triedAgain);
+        port.setPortOpen(false);
     }
 }
 
@@ -105,19 +119,20 @@ TEST_F(OpenPortTest, TheStoredPortIsOpenedAndCarriesCommands)
     EXPECT_EQ(line.read(2000, 1), QByteArray("H007\r"));
 }
 
-// A user outside the group that owns the device gets EACCES; the console
-// then names the group instead of the usual "choose another port".
-TEST(OpenPortRights, AUserWithoutRightsOnTheDeviceLearnsWhichGroupGrantsThem)
+// A device only root may open (as /dev/ttyS0 was on a site's PC): the
+// operator learns that, not that a group is missing.
+TEST(OpenPortRights, AUserWithoutRightsOnTheDeviceLearnsTheRealCause)
 {
     PtyLine line;
     const QByteArray device = line.slavePath().toLocal8Bit();
+    ASSERT_EQ(chown(device.constData(), 0, 0), 0);
     ASSERT_EQ(chmod(device.constData(), 0600), 0);
     EnvGuard com1{"VELMORA_COM1", device};
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // As nobody, as an operator outside dialout would be.
+        // As nobody, as an operator would be.
         if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
             _exit(3);
         TMSComm port;
@@ -125,19 +140,17 @@ TEST(OpenPortRights, AUserWithoutRightsOnTheDeviceLearnsWhichGroupGrantsThem)
         try {
             port.setPortOpen(true);
         } catch (const SerialError &e) {
-            _exit(e.systemError() == EACCES ? 0 : 2);
+            const QString text = e.operatorText();
+            const bool told = e.systemError() == EACCES && text.contains(QString::fromLocal8Bit(device))
+                              && text.contains(QStringLiteral("只有 root 才能打开")) && !text.contains("dialout 组中");
+            _exit(told ? 0 : 2);
         }
         _exit(1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: another error, 3: could not drop rights";
-
-    const QString text = noPortRightsText(QString::fromLocal8Bit(device));
-    EXPECT_TRUE(text.contains("dialout"));
-    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(device)));
-    EXPECT_TRUE(text.contains("权限"));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: another error or text, 3: could not drop rights";
 }
 
 } // namespace

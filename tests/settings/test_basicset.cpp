@@ -35,7 +35,7 @@ using velmora::test::PtyLine;
 namespace {
 
 const QString kChanged = QStringLiteral("修改成功！");
-const QString kPortFailed = QStringLiteral("打开串口失败,请重新选择！!");
+const QString kPortFailed = QStringLiteral("打开串口失败：COM%1 的设备 %2不存在。");
 
 // The basic settings window on a new database, the console's port open on
 // COM1 (the fixture's pseudo-terminal), somebody logged in.
@@ -187,7 +187,9 @@ TEST_F(BasicSet, APortThatCannotBeOpenedLeavesTheOldPortOpenAndStoresNothing)
 
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].caption, "失败");
-    EXPECT_EQ(dialogs_.messages[0].text, kPortFailed);
+    // The device and the cause, not only "choose again".
+    EXPECT_TRUE(dialogs_.messages[0].text.startsWith(kPortFailed.arg(3).arg("/nonexistent/ttyS2")))
+        << dialogs_.messages[0].text.toStdString();
     EXPECT_EQ(dialogs_.messages[0].icon, Icon::Question);
     EXPECT_EQ(db_.scalar("SELECT 串口 FROM 运行设置串口"), "1");
     // The console still talks to the host and hears its alarms on COM1.
@@ -210,8 +212,11 @@ TEST_F(BasicSet, AFailedChangeWithNoPortOpenBeforeLeavesItClosed)
     frm_.FormShow();
     frm_.rgCom->setItemIndex(3);
     frm_.SpeedButton5Click();
-    EXPECT_EQ(dialogs_.texts(), QStringList({kPortFailed}));
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_TRUE(dialogs_.messages[0].text.startsWith(kPortFailed.arg(4).arg("/nonexistent/ttyS3")))
+        << dialogs_.messages[0].text.toStdString();
     EXPECT_FALSE(port_.PortOpen());
+    EXPECT_FALSE(port_.PortWanted());
     EXPECT_EQ(db_.scalar("SELECT 串口 FROM 运行设置串口"), "1");
 }
 

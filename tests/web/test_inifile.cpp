@@ -146,5 +146,80 @@ TEST(IniFile, FolderInPlaceOfTheFileGivesTheDefault)
               QStringLiteral("d"));
 }
 
+// Writing one value: the rest of the file (comments, other sections and keys,
+// the encoding, the line ends) stays as it was.
+struct WriteCase {
+    const char *name;
+    QByteArray before;
+    QByteArray after;
+};
+
+void PrintTo(const WriteCase &c, std::ostream *os) { *os << c.name; }
+
+const QByteArray kSystemLineGbk = "[About]\r\nProductName=" + kSystemGbk + "\r\n";
+
+const WriteCase kWriteCases[] = {
+    {"NewFile", "", "[SerialPorts]\nCOM1=/dev/ttyUSB0\n"},
+    {"ReplacesTheKeyWhateverItsCase",
+     "; site\n[About]\nProductName=x\n[serialports]\ncom1 = /dev/ttyS0\nCOM2=/dev/ttyS1\n",
+     "; site\n[About]\nProductName=x\n[serialports]\nCOM1=/dev/ttyUSB0\nCOM2=/dev/ttyS1\n"},
+    {"CommentedKeyStaysAndTheKeyGoesAfterIt",
+     "[SerialPorts]\n; COM1=/dev/serial/by-id/usb-...\n\n[web]\nFeedBack=http://a/\n",
+     "[SerialPorts]\n; COM1=/dev/serial/by-id/usb-...\nCOM1=/dev/ttyUSB0\n\n[web]\nFeedBack=http://a/\n"},
+    {"OnlyTheFirstSectionOfTheName", "[SerialPorts]\nCOM2=a\n[SerialPorts]\nCOM1=b\n",
+     "[SerialPorts]\nCOM2=a\nCOM1=/dev/ttyUSB0\n[SerialPorts]\nCOM1=b\n"},
+    {"MissingSectionAtTheEnd", "[web]\nFeedBack=http://a/", "[web]\nFeedBack=http://a/\n\n[SerialPorts]\nCOM1=/dev/ttyUSB0\n"},
+    {"WindowsLineEndsAndGbkStay", kSystemLineGbk,
+     kSystemLineGbk + "\r\n[SerialPorts]\r\nCOM1=/dev/ttyUSB0\r\n"},
+    {"Utf8ByteOrderMarkStays", "\xEF\xBB\xBF[SerialPorts]\nCOM1=x\n", "\xEF\xBB\xBF[SerialPorts]\nCOM1=/dev/ttyUSB0\n"},
+};
+
+class IniWriteCases : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniWriteCases, ChangesOnlyTheValue)
+{
+    const WriteCase &c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    if (!c.before.isEmpty()) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.before);
+    }
+    IniFile::writeString(path, QStringLiteral("SerialPorts"), QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray after = f.readAll();
+    EXPECT_EQ(after, c.after) << after.toStdString();
+    EXPECT_EQ(IniFile(path).readString(QStringLiteral("SerialPorts"), QStringLiteral("COM1"), {}),
+              QStringLiteral("/dev/ttyUSB0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, IniWriteCases, ::testing::ValuesIn(kWriteCases),
+                         [](const ::testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.name); });
+
+TEST(IniFile, WritingKeepsTheModeAndRefusesLineBreaks)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[About]\nProductName=x\n");
+    }
+    const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(path, mode));
+    IniFile::writeString(path, QStringLiteral("SerialPorts"), QStringLiteral("COM2"), QStringLiteral("/dev/ttyACM0"));
+    EXPECT_EQ(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), mode);
+    EXPECT_THROW(IniFile::writeString(path, QStringLiteral("SerialPorts"), QStringLiteral("COM1"),
+                                      QStringLiteral("/dev/ttyUSB0\n[About]")),
+                 std::runtime_error);
+    EXPECT_EQ(IniFile(path).readString(QStringLiteral("About"), QStringLiteral("ProductName"), {}), QStringLiteral("x"));
+    EXPECT_EQ(IniFile(path).readString(QStringLiteral("SerialPorts"), QStringLiteral("COM1"), QStringLiteral("none")),
+              QStringLiteral("none"));
+}
+
 } // namespace
 } // namespace velmora
