@@ -2,6 +2,7 @@
 # Installs what is missing, builds with the sanitizers, runs every test headless.
 set -euo pipefail
 cd "$(dirname "$0")"
+started=$SECONDS
 ./scripts/install-deps.sh
 # The Debian package, checked by the test package_deb.
 ./scripts/build-deb.sh
@@ -17,4 +18,6 @@ ctest --output-on-failure -j2 --timeout 300 2>&1 | tee ctest.log
 rc=${PIPESTATUS[0]}
 # ctest's summary line last, also when it went on to list failures.
 grep -E '^[0-9]+% tests passed' ctest.log | tail -n 1
+elapsed=$((SECONDS - started))
+printf './test.sh took %d min %02d s\n' $((elapsed / 60)) $((elapsed % 60))
 exit "$rc"
