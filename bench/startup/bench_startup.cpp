@@ -6,15 +6,19 @@
 // paint and the shared objects mapped by then and ends the process. Also the
 // time libmpv takes to load in a fresh process: what the console does on a
 // helper thread after its first paint, and what an alarm coming before that
-// waits for. Run by hand from the build's bin folder; prints its figures.
+// waits for. The CPU time each program used up to its first paint is printed
+// too: unlike the wall time it hardly depends on what else the machine runs.
+// Run by hand from the build's bin folder; prints its figures.
 //
-// bench-startup [runs]   (default 11)
+// bench-startup [runs] [another console program to compare, e.g. an older build]
+// (runs default to 11)
 #include "control/mpvmedia.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -39,6 +43,7 @@ long long monotonicNs()
 
 struct Run {
     double ms = -1;
+    double cpuMs = -1;
     int objects = 0;
 };
 
@@ -60,35 +65,43 @@ Run firstPaint(const QString &program, const QString &hook, const QProcessEnviro
         return {};
     }
     const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
-    if (words.size() != 3 || words[0] != "firstpaint")
+    if (words.size() != 4 || words[0] != "firstpaint")
         return {};
-    return {double(words[1].toLongLong() - started) / 1e6, words[2].toInt()};
+    return {double(words[1].toLongLong() - started) / 1e6, double(words[2].toLongLong()) / 1e6, words[3].toInt()};
 }
 
 struct Figures {
     double median = -1, min = -1, max = -1;
+    double cpuMedian = -1;
     int objects = 0;
     int failed = 0;
 };
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 Figures figures(const std::vector<Run> &runs)
 {
     Figures f;
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     for (const Run &r : runs) {
         if (r.ms < 0) {
             ++f.failed;
             continue;
         }
         ms.push_back(r.ms);
+        cpu.push_back(r.cpuMs);
         f.objects = r.objects;
     }
     if (ms.empty())
         return f;
-    std::sort(ms.begin(), ms.end());
-    f.median = ms[ms.size() / 2];
-    f.min = ms.front();
-    f.max = ms.back();
+    f.median = median(ms);
+    f.cpuMedian = median(cpu);
+    f.min = *std::min_element(ms.begin(), ms.end());
+    f.max = *std::max_element(ms.begin(), ms.end());
     return f;
 }
 
@@ -113,6 +126,7 @@ int main(int argc, char *argv[])
     if (argc > 1 && QByteArray(argv[1]) == "--load-engine")
         return loadEngine();
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
+    const QString other = argc > 2 ? QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath() : QString();
 
     const QString bin = QCoreApplication::applicationDirPath() + u'/';
     const QString hook = bin + QStringLiteral("libvelmora-firstpaint.so");
@@ -124,15 +138,22 @@ int main(int argc, char *argv[])
         }
     }
 
-    // The console in a folder of its own with a new database.
-    QTemporaryDir folder;
-    const QString console = folder.filePath(QStringLiteral("velmora"));
-    if (!QFile::copy(bin + "velmora", console)
-        || !QFile::setPermissions(console, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
-        || QProcess::execute(bin + "velmora-mkdb", {folder.path()}) != 0) {
-        std::fprintf(stderr, "cannot prepare the console's folder\n");
+    // Each console in a folder of its own with a new database.
+    QTemporaryDir folder, otherFolder;
+    const auto prepare = [&](const QString &program, const QTemporaryDir &dir) {
+        const QString copy = dir.filePath(QStringLiteral("velmora"));
+        if (!QFile::copy(program, copy)
+            || !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+            || QProcess::execute(bin + "velmora-mkdb", {dir.path()}) != 0) {
+            std::fprintf(stderr, "cannot prepare a folder for %s\n", qPrintable(program));
+            return QString();
+        }
+        return copy;
+    };
+    const QString console = prepare(bin + "velmora", folder);
+    const QString otherConsole = other.isEmpty() ? QString() : prepare(other, otherFolder);
+    if (console.isEmpty() || (!other.isEmpty() && otherConsole.isEmpty()))
         return 1;
-    }
     // COM1 on a pseudo-terminal nobody answers, as a host that is off.
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
@@ -150,11 +171,15 @@ int main(int argc, char *argv[])
     // first to warm the page cache.
     firstPaint(bare, hook, env);
     firstPaint(console, hook, env);
-    std::vector<Run> bareRuns, consoleRuns;
+    if (!otherConsole.isEmpty())
+        firstPaint(otherConsole, hook, env);
+    std::vector<Run> bareRuns, consoleRuns, otherRuns;
     std::vector<double> engineMs;
     for (int i = 0; i < runs; ++i) {
         bareRuns.push_back(firstPaint(bare, hook, env));
         consoleRuns.push_back(firstPaint(console, hook, env));
+        if (!otherConsole.isEmpty())
+            otherRuns.push_back(firstPaint(otherConsole, hook, env));
         // Drains what the console sent.
         char buffer[4096];
         fcntl(master, F_SETFL, O_NONBLOCK);
@@ -173,16 +198,19 @@ int main(int argc, char *argv[])
     std::printf("start to the main window's first paint, %d runs each, QT_QPA_PLATFORM=%s\n", runs,
                 qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"))));
     const auto line = [](const char *what, const Figures &f) {
-        std::printf("  %-28s median %7.1f ms  min %7.1f  max %7.1f  %3d shared objects mapped", what, f.median,
-                    f.min, f.max, f.objects);
+        std::printf("  %-28s median %7.1f ms  min %7.1f  max %7.1f  CPU %6.1f ms  %3d shared objects mapped", what,
+                    f.median, f.min, f.max, f.cpuMedian, f.objects);
         if (f.failed)
             std::printf("  (%d runs failed)", f.failed);
         std::printf("\n");
     };
     line("bare Qt window", b);
     line("console (velmora)", c);
+    if (!otherConsole.isEmpty())
+        line(qPrintable(QFileInfo(other).absoluteFilePath().right(28)), figures(otherRuns));
     if (b.median > 0 && c.median > 0)
-        std::printf("  console / bare window: %.2f (goal: at most 2)\n", c.median / b.median);
+        std::printf("  console / bare window: %.2f wall, %.2f CPU (goal: at most 2)\n", c.median / b.median,
+                    c.cpuMedian / b.cpuMedian);
     if (!engineMs.empty()) {
         std::sort(engineMs.begin(), engineMs.end());
         std::printf("libmpv loaded and started in a fresh process (on the console's helper thread after its "
