@@ -18,7 +18,7 @@ namespace velmora {
 struct MpvLibrary;
 
 // The file name of libmpv that is loaded ("libmpv.so.2"); tests name one
-// that is missing. A library already loaded stays loaded.
+// that is missing. A library already loaded stays loaded. Any thread.
 QByteArray mpvLibraryName();
 void setMpvLibraryName(const QByteArray &name);
 
