@@ -439,8 +439,11 @@ TEST(PlayerOwner, TheAlarmOwnsThePlayerUntilTheOperatorActs)
         p.media.state = Media::Playing;
         p.media.length = 3;
         p.media.position = 2.5;
+        QSignalSpy operatorActed(&p.playlist, &Playlist::operatorActed);
         c.act(p.playlist);
         EXPECT_EQ(p.playlist.owner(), c.after) << c.what;
+        // What ends the alarm's hold is what ends the main window's sign.
+        EXPECT_EQ(!operatorActed.isEmpty(), c.after == Owner::Operator) << c.what;
 
         // The slot ends, then the next one starts.
         const QStringList songsBefore = p.playlist.songs();
