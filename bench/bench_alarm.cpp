@@ -5,7 +5,8 @@
 #include "alarmbench.h"
 #include "common/pause.h"
 #include "common/state.h"
-#include "control/frmplaymusicnow.h"
+#include "control/media.h"
+#include "control/playlist.h"
 #include "data/dm.h"
 #include "data/schema.h"
 #include "common/settings.h"
@@ -57,7 +58,7 @@ public:
         setCommPort(&port);
         OpenPort();
         QObject::connect(&port, &TMSComm::OnComm, &receiver, &AlarmReceiver::received);
-        receiver.setPlayer(&player);
+        receiver.setPlayer(&player.alarmPlayer());
         QObject::connect(&receiver, &AlarmReceiver::alarmHandled, [this](const AlarmOutcome &o) {
             const auto now = Clock::now();
             if (o.showWindow && receiver.window().isVisible() && media.playedAt != Clock::time_point{}) {
@@ -97,7 +98,7 @@ public:
     TMSComm port;
     AlarmReceiver receiver{port};
     StampingMedia media;
-    TfrmPlayMusicNow player{media};
+    Playlist player{media};
     std::vector<double> latencies;
     std::atomic<int> handled{0};
     std::atomic<Clock::time_point> writtenAt{};

@@ -8,7 +8,7 @@
 #include "alarmbench.h"
 #include "common/settings.h"
 #include "common/state.h"
-#include "control/frmplaymusicnow.h"
+#include "control/playlist.h"
 #include "data/dm.h"
 #include "data/schema.h"
 #include "hostlink/alarmreceiver.h"
@@ -128,9 +128,7 @@ public:
         setShutdown(&noShutdown);
 
         main = std::make_unique<TfrmMain>();
-        player = std::make_unique<TfrmPlayMusicNow>(media, main.get());
-        frmPlayMusicNow = player.get();
-        main->alarms->setPlayer(player.get());
+        main->playlist->setMedia(media);
         observer = std::make_unique<MapObserver>(static_cast<xcb_window_t>(window().winId()));
         QObject::connect(main->alarms.get(), &AlarmReceiver::alarmHandled, [this](const AlarmOutcome &o) {
             handled(o);
@@ -146,8 +144,6 @@ public:
     ~Console()
     {
         observer.reset();
-        frmPlayMusicNow = nullptr;
-        player.reset();
         main.reset();
         dm1 = nullptr;
         setShutdown(nullptr);
@@ -203,7 +199,6 @@ public:
     RecordingShutdown noShutdown;
     StampingMedia media;
     std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<TfrmPlayMusicNow> player;
     std::unique_ptr<MapObserver> observer;
     std::atomic<int> handledCount{0};
     std::atomic<int> mapsBefore{0};

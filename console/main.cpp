@@ -2,11 +2,9 @@
 #include "common/heap.h"
 #include "common/qtdialogs.h"
 #include "common/translations.h"
-#include "control/channelcommands.h"
-#include "control/frmplaymusicnow.h"
+#include "control/mpvmedia.h"
+#include "control/playlist.h"
 #include "data/dm.h"
-#include "hostlink/alarmreceiver.h"
-#include "hostlink/alarmstatus.h"
 #include "schedule/frmmain.h"
 
 #include <QApplication>
@@ -58,6 +56,10 @@ int main(int argc, char *argv[])
 
     using namespace velmora;
     useQtDialogs();
+    // libmpv, loaded once the main window has painted itself (or at once by
+    // an alarm or a slot that comes first); made before the windows that
+    // play through it and gone after them.
+    MpvEngine mediaEngine;
     // Every window and the data module are made once, the main window first;
     // no window reads the database while it is made.
     TfrmMain main;
@@ -69,16 +71,12 @@ int main(int argc, char *argv[])
         dm1 = nullptr;
         return 1;
     }
-    TfrmPlayMusicNow playMusicNow(&main);
-    frmPlayMusicNow = &playMusicNow;
-    main.alarms->setPlayer(&playMusicNow);
-    endSignOnPlayerStop(*main.alarmStatus, playMusicNow);
-    main.channels->setPlayer(&playMusicNow);
+    main.playlist->setMediaProvider(&mediaEngine);
+    mediaEngine.loadAfterFirstPaint(&main);
 
     // The first showing runs FormShow: port, time, the running program.
     main.showMaximized();
     const int rc = app.exec();
-    frmPlayMusicNow = nullptr;
     dm1 = nullptr;
     return rc;
 }

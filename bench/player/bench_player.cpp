@@ -3,6 +3,8 @@
 // process with the player window loaded. Run by hand; prints its figures.
 #include "control/frmplaymusicnow.h"
 #include "control/media.h"
+#include "control/mpvmedia.h"
+#include "control/playlist.h"
 #include "support/sinewav.h"
 
 #include <QApplication>
@@ -69,15 +71,16 @@ int main(int argc, char **argv)
     using namespace velmora;
 
     const long rssApp = vmRssKb();
-    TfrmPlayMusicNow frm;
+    MpvMedia media;
+    Playlist playlist(media);
+    TfrmPlayMusicNow frm(playlist);
     frm.showPlayer();
     QTest::qWait(2000);
     const long rssIdle = vmRssKb();
     frm.hide();
 
     constexpr int runs = 2000;
-    Media &media = frm.media();
-    print("poll, nothing loaded", measure(runs, [&] { frm.timersongTimer(); }));
+    print("poll, nothing loaded", measure(runs, [&] { playlist.timersongTimer(); }));
 
     QTemporaryDir dir;
     const QString song = dir.filePath(QStringLiteral("long.wav"));
@@ -85,8 +88,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(song));
         return 1;
     }
-    frm.AddSong(song);
-    frm.spbplaysongClick();
+    playlist.AddSong(song, Playlist::Owner::Operator);
+    playlist.Play(Playlist::Owner::Operator);
     QElapsedTimer wait;
     wait.start();
     while (media.playState() != Media::Playing && wait.elapsed() < 10000)
@@ -95,7 +98,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the song did not start\n");
         return 1;
     }
-    print("poll while playing (window hidden)", measure(runs, [&] { frm.timersongTimer(); }));
+    print("poll while playing (window hidden)", measure(runs, [&] { playlist.timersongTimer(); }));
     print("the three reads alone", measure(runs, [&] {
               const int state = media.playState();
               const double d = media.duration();
@@ -104,10 +107,10 @@ int main(int argc, char **argv)
                   std::abort();
           }));
     frm.showPlayer();
-    print("poll while playing (window shown)", measure(runs, [&] { frm.timersongTimer(); }));
+    print("poll while playing (window shown)", measure(runs, [&] { playlist.timersongTimer(); }));
     QTest::qWait(1000);
     const long rssPlaying = vmRssKb();
-    frm.spbstopsongClick();
+    playlist.Stop(Playlist::Owner::Operator);
 
     std::printf("VmRSS with Qt only:                 %7ld kB\n", rssApp);
     std::printf("VmRSS with the player loaded, idle: %7ld kB (+%ld kB)\n", rssIdle, rssIdle - rssApp);

@@ -25,7 +25,7 @@ public:
     // N8 and sbPlayNow: login gate, then instant broadcast, modal.
     void N8Click();
     // The music player instant broadcast plays the sound card's files with.
-    void setPlayer(TfrmPlayMusicNow *player) { frmcallNow.setPlayer(player); }
+    void setPlayer(Playlist *player) { frmcallNow.setPlayer(player); }
 
     // The boxes the schedule runner and instant broadcast use.
     OutputBoxes &outputBoxes() { return frmChangeChunnelNow; }

@@ -1,8 +1,8 @@
 #include "frmcallnow.h"
 
-#include "frmplaymusicnow.h"
 #include "instantbroadcast.h"
 #include "outputboxes.h"
+#include "playlist.h"
 
 #include "common/dialogs.h"
 #include "common/resourcelist.h"
@@ -162,18 +162,20 @@ void TfrmcallNow::broadcast()
     }
     PlayNow(output, input, playTypeCode(device.type), device.address, item);
     outputs_.routeInput(output.toInt(), input);
-    // Whatever the source, the PC's music stops.
+    // Whatever the source, the PC's music stops: the operator's choice,
+    // which also ends alarm music.
     if (player_) {
+        constexpr auto operatorAsks = Playlist::Owner::Operator;
         try {
-            player_->spbstopsongClick();
+            player_->Stop(operatorAsks);
         } catch (const std::exception &) {
         }
         if (device.type == kSoundCard) {
-            player_->ClearSongs();
+            player_->ClearSongs(operatorAsks);
             for (const QString &path : InstantPlaylist())
-                player_->AddSong(path);
+                player_->AddSong(path, operatorAsks);
             try {
-                player_->spbplaysongClick();
+                player_->Play(operatorAsks);
             } catch (const std::exception &) {
             }
         }

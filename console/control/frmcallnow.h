@@ -9,7 +9,7 @@ class QPushButton;
 namespace velmora {
 
 class OutputBoxes;
-class TfrmPlayMusicNow;
+class Playlist;
 
 // Instant broadcast: plays one item of one installed source on one output
 // at once, outside the schedule, or a list of files through the PC sound
@@ -20,7 +20,7 @@ public:
     TfrmcallNow(OutputBoxes &outputs, QWidget *parent = nullptr);
 
     // The music player that plays the sound card's files; none: no music.
-    void setPlayer(TfrmPlayMusicNow *player) { player_ = player; }
+    void setPlayer(Playlist *player) { player_ = player; }
 
     QLabel *Label1;
     QComboBox *cmboutput;
@@ -47,7 +47,7 @@ private:
     void broadcast();
 
     OutputBoxes &outputs_;
-    TfrmPlayMusicNow *player_ = nullptr;
+    Playlist *player_ = nullptr;
 };
 
 } // namespace velmora

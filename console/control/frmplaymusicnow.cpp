@@ -2,16 +2,15 @@
 
 #include "common/dialogs.h"
 #include "mediacontrol.h"
-#include "mpvmedia.h"
-#include "songrules.h"
+#include "playlist.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QScreen>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,33 +21,14 @@ const QString songFilter =
     QStringLiteral("MP3文件|*.mp3|CD音频|*.cd|MIDI声音文件|*.mid|WAV声音文件|*.wav|所有文件|*.*");
 }
 
-TfrmPlayMusicNow::TfrmPlayMusicNow(QWidget *parent)
-    : QDialog(parent), owned_(std::make_unique<MpvMedia>()), media_(owned_.get())
-{
-    build();
-}
-
-TfrmPlayMusicNow::TfrmPlayMusicNow(Media &engine, QWidget *parent) : QDialog(parent), media_(&engine)
-{
-    build();
-}
-
-TfrmPlayMusicNow::~TfrmPlayMusicNow()
-{
-    // The panel and the timer go before the engine they read.
-    timersong->stop();
-    delete mp1;
-    mp1 = nullptr;
-}
-
-void TfrmPlayMusicNow::build()
+TfrmPlayMusicNow::TfrmPlayMusicNow(Playlist &playlist, QWidget *parent) : QDialog(parent), playlist_(playlist)
 {
     setObjectName(QStringLiteral("frmPlayMusicNow"));
     setWindowTitle(QStringLiteral("音乐播放(关闭该窗口不影响播放)"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setModal(false);
 
-    mp1 = new MediaControl(*media_, this);
+    mp1 = new MediaControl(playlist_, this);
     mp1->setFixedSize(226, 229);
 
     lstbsongname = new QListWidget(this);
@@ -109,20 +89,18 @@ void TfrmPlayMusicNow::build()
     connect(SpeedButton5, &QToolButton::clicked, this, &TfrmPlayMusicNow::N1Click);
     connect(N1, &QAction::triggered, this, &TfrmPlayMusicNow::N1Click);
     connect(sbExit, &QToolButton::clicked, this, &TfrmPlayMusicNow::sbExitClick);
+    connect(cb1, &QCheckBox::clicked, this, &TfrmPlayMusicNow::cb1Click);
     connect(lstbsongname, &QListWidget::itemDoubleClicked, this, &TfrmPlayMusicNow::lstbsongnameDblClick);
+    connect(lstbsongname, &QListWidget::itemSelectionChanged, this, &TfrmPlayMusicNow::listSelectionChanged);
     connect(lstbsongname, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(lstbsongname->viewport()->mapToGlobal(pos)); });
 
-    // Precise, so that the poll never skips the one-second window in which a
-    // song counts as finished.
-    timersong = new QTimer(this);
-    timersong->setObjectName(QStringLiteral("timersong"));
-    timersong->setTimerType(Qt::PreciseTimer);
-    timersong->setInterval(1000);
-    connect(timersong, &QTimer::timeout, this, &TfrmPlayMusicNow::timersongTimer);
-
+    connect(&playlist_, &Playlist::changed, this, &TfrmPlayMusicNow::refresh);
+    connect(&playlist_, &Playlist::polled, this, [this] {
+        if (mp1->isVisible())
+            mp1->refresh();
+    });
     FormCreate();
-    timersong->start();
 }
 
 void TfrmPlayMusicNow::FormCreate()
@@ -131,8 +109,28 @@ void TfrmPlayMusicNow::FormCreate()
         const QRect area = screen->geometry();
         move(area.width() - 470, area.height() - 290);
     }
-    media_->setVolume(100);
+    refresh();
+}
+
+void TfrmPlayMusicNow::refresh()
+{
+    const QScopedValueRollback<bool> showing(refreshing_, true);
+    const QStringList lines = playlist_.songs();
+    if (songs() != lines) {
+        lstbsongname->clear();
+        lstbsongname->addItems(lines);
+    }
+    // -1 clears both the current line and the selection.
+    if (selectedSong() != playlist_.selected() || lstbsongname->currentRow() != playlist_.selected())
+        lstbsongname->setCurrentRow(playlist_.selected());
+    cb1->setChecked(playlist_.loop());
     mp1->refresh();
+}
+
+void TfrmPlayMusicNow::listSelectionChanged()
+{
+    if (!refreshing_)
+        playlist_.select(selectedSong());
 }
 
 void TfrmPlayMusicNow::showPlayer()
@@ -157,100 +155,22 @@ QStringList TfrmPlayMusicNow::songs() const
     return lines;
 }
 
-void TfrmPlayMusicNow::selectSong(int index)
-{
-    // -1 clears both the current line and the selection.
-    lstbsongname->setCurrentRow(index);
-}
-
-void TfrmPlayMusicNow::ClearSongs() { lstbsongname->clear(); }
-
-void TfrmPlayMusicNow::AddSong(const QString &path) { lstbsongname->addItem(path); }
-
-void TfrmPlayMusicNow::SetLoop(bool on) { cb1->setChecked(on); }
-
-void TfrmPlayMusicNow::spbplaysongClick()
-{
-    if (lstbsongname->count() == 0)
-        return;
-    if (selectedSong() < 0)
-        selectSong(0);
-    media_->setURL(lstbsongname->item(selectedSong())->text());
-    media_->play();
-    mp1->refresh();
-}
-
-void TfrmPlayMusicNow::spbstopsongClick()
-{
-    media_->stop();
-    media_->setURL(QString());
-    mp1->refresh();
-}
-
-void TfrmPlayMusicNow::CloseMedia()
-{
-    media_->close();
-    ClearSongs();
-    mp1->refresh();
-}
-
 void TfrmPlayMusicNow::N3Click()
 {
     FileRequest request;
     request.kind = FileRequest::Kind::OpenMany;
     request.filter = songFilter;
-    const QStringList chosen = dialogs().chooseFiles(request);
-    if (chosen.isEmpty())
-        return;
-    for (const QString &path : chosen)
-        AddSong(path);
-    // An earlier copy of the first chosen path counts as its line.
-    const int first = songs().indexOf(chosen.first());
-    selectSong(first);
-    if (first == 0)
-        spbplaysongClick();
+    playlist_.addChosen(dialogs().chooseFiles(request));
 }
 
-void TfrmPlayMusicNow::N33Click()
-{
-    const int index = selectedSong();
-    if (index < 0)
-        return;
-    delete lstbsongname->takeItem(index);
-    // Nothing stays selected, so the first line follows the song that plays.
-    selectSong(-1);
-}
+void TfrmPlayMusicNow::N33Click() { playlist_.removeSelected(); }
 
-void TfrmPlayMusicNow::N1Click() { ClearSongs(); }
+void TfrmPlayMusicNow::N1Click() { playlist_.ClearSongs(Playlist::Owner::Operator); }
 
-void TfrmPlayMusicNow::lstbsongnameDblClick()
-{
-    spbstopsongClick();
-    spbplaysongClick();
-}
+void TfrmPlayMusicNow::lstbsongnameDblClick() { playlist_.restartSelected(); }
+
+void TfrmPlayMusicNow::cb1Click(bool on) { playlist_.SetLoop(on, Playlist::Owner::Operator); }
 
 void TfrmPlayMusicNow::sbExitClick() { hide(); }
-
-void TfrmPlayMusicNow::timersongTimer()
-{
-    // A short song can end between two polls (the engine's position lags
-    // by about the width of the window): it advances the list once. The end
-    // is read first, so one that comes meanwhile is seen next time.
-    const bool ended = media_->takeFinished();
-    const int state = media_->playState();
-    const bool endedUnseen = ended && state == Media::Stopped;
-    if (endedUnseen
-        || (state == Media::Playing && songFinished(media_->duration(), media_->currentPosition()))) {
-        const int count = lstbsongname->count();
-        if (count == 0) {
-            spbstopsongClick();
-        } else if (const int next = nextSong(selectedSong(), count, cb1->isChecked()); next >= 0) {
-            selectSong(next);
-            spbplaysongClick();
-        }
-    }
-    if (mp1->isVisible())
-        mp1->refresh();
-}
 
 } // namespace velmora

@@ -2,35 +2,29 @@
 
 #include <QDialog>
 
-#include <memory>
-
 class QAction;
 class QCheckBox;
 class QListWidget;
 class QMenu;
-class QTimer;
 class QToolButton;
 
 namespace velmora {
 
-class Media;
 class MediaControl;
+class Playlist;
 
-// The music player: a song list played in order through the media engine,
-// the console's own audio source. Created once, shown without blocking;
-// closing it only hides it, and playback and the one-second end-of-song poll
-// go on meanwhile. Other windows drive it through its public operations.
+// The music player window: shows the console's playlist (its song list,
+// selection, loop and engine) and hands the operator's actions to it; it
+// plays nothing itself. Created once, shown without blocking; closing it
+// only hides it, and playback and the playlist's one-second poll go on.
 class TfrmPlayMusicNow : public QDialog {
     Q_OBJECT
 public:
-    // Plays through the libmpv engine.
-    explicit TfrmPlayMusicNow(QWidget *parent = nullptr);
-    // Plays through `engine`, which must outlive the window.
-    explicit TfrmPlayMusicNow(Media &engine, QWidget *parent = nullptr);
-    ~TfrmPlayMusicNow() override;
+    // `playlist` must outlive the window.
+    explicit TfrmPlayMusicNow(Playlist &playlist, QWidget *parent = nullptr);
 
-    Media &media() { return *media_; }
-    // The selected line, -1 when none.
+    Playlist &playlist() { return playlist_; }
+    // What the list shows: the selected line (-1 when none) and the lines.
     int selectedSong() const;
     QStringList songs() const;
 
@@ -38,23 +32,12 @@ public slots:
     // Shows the window without blocking and brings it forward.
     void showPlayer();
 
-    // Empties the song list; playback goes on.
-    void ClearSongs();
-    void AddSong(const QString &path);
-    void SetLoop(bool on);
-    // Play: the selected line, or the first one when none is selected.
-    void spbplaysongClick();
-    // Stop: stops and unloads the media; list and selection stay.
-    void spbstopsongClick();
-    // Releases the media, then empties the song list.
-    void CloseMedia();
-
     void N3Click();
     void N33Click();
     void N1Click();
     void lstbsongnameDblClick();
+    void cb1Click(bool on);
     void sbExitClick();
-    void timersongTimer();
 
 public:
     MediaControl *mp1;
@@ -68,19 +51,17 @@ public:
     QAction *N33;
     QAction *N1;
     QAction *N3;
-    QTimer *timersong;
 
 private:
-    void build();
     void FormCreate();
-    void selectSong(int index);
+    // Shows the playlist anew.
+    void refresh();
+    // The operator moved the selection.
+    void listSelectionChanged();
 
-    // Set when the window made its own engine.
-    std::unique_ptr<Media> owned_;
-    Media *media_;
+    Playlist &playlist_;
+    // The list is being filled from the playlist, not by the operator.
+    bool refreshing_ = false;
 };
-
-// The console's one music player, created at start.
-inline TfrmPlayMusicNow *frmPlayMusicNow = nullptr;
 
 } // namespace velmora

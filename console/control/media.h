@@ -42,4 +42,18 @@ public:
     virtual bool takeFinished() { return false; }
 };
 
+// Where the player gets its engine when the engine is loaded after start
+// (libmpv is loaded once the main window shows). Main thread only.
+class MediaProvider {
+public:
+    virtual ~MediaProvider() = default;
+    // The engine, loading it first if that has not happened yet (the caller
+    // waits); null when it cannot be had.
+    virtual Media *engine() = 0;
+    // True once engine() returns without waiting (loaded or failed).
+    virtual bool settled() const = 0;
+    // Why engine() is null, in words for the operator; empty otherwise.
+    virtual QString failure() const = 0;
+};
+
 } // namespace velmora

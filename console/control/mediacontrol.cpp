@@ -1,6 +1,7 @@
 #include "mediacontrol.h"
 
 #include "media.h"
+#include "playlist.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -15,6 +16,11 @@
 
 namespace velmora {
 
+namespace {
+const QString mediaStyle = QStringLiteral("background: #1e2a36; color: #d8e2ec; padding: 6px;");
+const QString failureStyle = QStringLiteral("background: #1e2a36; color: #ff6b6b; font-weight: bold; padding: 6px;");
+} // namespace
+
 QString mediaTime(double seconds)
 {
     const long long total = seconds > 0 && std::isfinite(seconds) ? static_cast<long long>(seconds) : 0;
@@ -24,7 +30,7 @@ QString mediaTime(double seconds)
     return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
 }
 
-MediaControl::MediaControl(Media &engine, QWidget *parent) : QWidget(parent), engine_(engine)
+MediaControl::MediaControl(Playlist &playlist, QWidget *parent) : QWidget(parent), playlist_(playlist)
 {
     setObjectName(QStringLiteral("mp1"));
 
@@ -32,7 +38,7 @@ MediaControl::MediaControl(Media &engine, QWidget *parent) : QWidget(parent), en
     lblMedia->setAlignment(Qt::AlignCenter);
     lblMedia->setWordWrap(true);
     lblMedia->setMinimumHeight(120);
-    lblMedia->setStyleSheet(QStringLiteral("background: #1e2a36; color: #d8e2ec; padding: 6px;"));
+    lblMedia->setStyleSheet(mediaStyle);
 
     tbPosition = new QSlider(Qt::Horizontal, this);
     tbPosition->setRange(0, 0);
@@ -69,41 +75,31 @@ MediaControl::MediaControl(Media &engine, QWidget *parent) : QWidget(parent), en
     layout->addWidget(lblTime, 0, Qt::AlignRight);
     layout->addLayout(transport);
 
-    connect(btnPlayPause, &QToolButton::clicked, this, &MediaControl::playPause);
-    connect(btnStop, &QToolButton::clicked, this, &MediaControl::stopMedia);
-    connect(tbPosition, &QSlider::sliderReleased, this, &MediaControl::seek);
-    connect(tbVolume, &QSlider::valueChanged, this, [this](int v) { engine_.setVolume(v); });
-    connect(btnMute, &QToolButton::toggled, this, [this](bool on) {
-        engine_.setMute(on);
-        refresh();
-    });
-}
-
-void MediaControl::playPause()
-{
-    if (engine_.playState() == Media::Playing)
-        engine_.pause();
-    else
-        engine_.play();
-    refresh();
-}
-
-void MediaControl::stopMedia()
-{
-    engine_.stop();
-    refresh();
-}
-
-void MediaControl::seek()
-{
-    engine_.setCurrentPosition(tbPosition->value());
-    refresh();
+    connect(btnPlayPause, &QToolButton::clicked, &playlist_, &Playlist::playPause);
+    connect(btnStop, &QToolButton::clicked, &playlist_, &Playlist::stopMedia);
+    connect(tbPosition, &QSlider::sliderReleased, this, [this] { playlist_.seek(tbPosition->value()); });
+    connect(tbVolume, &QSlider::valueChanged, &playlist_, &Playlist::setVolume);
+    connect(btnMute, &QToolButton::toggled, &playlist_, &Playlist::setMute);
 }
 
 void MediaControl::refresh()
 {
-    const int state = engine_.playState();
-    const QString url = engine_.URL();
+    Media *engine = playlist_.loadedMedia();
+    for (QWidget *w : {static_cast<QWidget *>(btnPlayPause), static_cast<QWidget *>(btnStop),
+                       static_cast<QWidget *>(btnMute), static_cast<QWidget *>(tbVolume)})
+        w->setEnabled(engine != nullptr);
+    if (!engine) {
+        tbPosition->setEnabled(false);
+        // Still loading, or never: then the operator reads why.
+        const QString failure = playlist_.engineFailure();
+        lblMedia->setText(failure);
+        lblMedia->setToolTip(failure);
+        lblMedia->setStyleSheet(failure.isEmpty() ? mediaStyle : failureStyle);
+        return;
+    }
+    lblMedia->setStyleSheet(mediaStyle);
+    const int state = engine->playState();
+    const QString url = engine->URL();
     lblMedia->setText(url.isEmpty() ? QString() : QFileInfo(url).fileName());
     lblMedia->setToolTip(url);
 
@@ -112,8 +108,8 @@ void MediaControl::refresh()
     btnPlayPause->setToolTip(playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
 
     const bool loaded = state == Media::Playing || state == Media::Paused;
-    const double duration = loaded ? engine_.duration() : 0;
-    const double position = loaded ? engine_.currentPosition() : 0;
+    const double duration = loaded ? engine->duration() : 0;
+    const double position = loaded ? engine->currentPosition() : 0;
     if (!tbPosition->isSliderDown()) {
         const QSignalBlocker block(tbPosition);
         tbPosition->setRange(0, static_cast<int>(duration));
@@ -122,7 +118,7 @@ void MediaControl::refresh()
     tbPosition->setEnabled(loaded && duration > 0);
     lblTime->setText(mediaTime(position) + QStringLiteral(" / ") + mediaTime(duration));
 
-    const bool muted = engine_.mute();
+    const bool muted = engine->mute();
     {
         const QSignalBlocker block(btnMute);
         btnMute->setChecked(muted);
@@ -130,7 +126,7 @@ void MediaControl::refresh()
     btnMute->setIcon(style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
     if (!tbVolume->isSliderDown()) {
         const QSignalBlocker block(tbVolume);
-        tbVolume->setValue(engine_.volume());
+        tbVolume->setValue(engine->volume());
     }
 }
 

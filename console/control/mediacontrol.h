@@ -8,18 +8,18 @@ class QToolButton;
 
 namespace velmora {
 
-class Media;
+class Playlist;
 
-// The player's own transport panel on a media engine: what is loaded,
-// play/pause, stop, a seek bar with the time, volume and mute. It shows the
-// engine's state when refresh() is called; the window does that once a
-// second while it is shown, and the panel after each of its own actions.
+// The player's own transport panel on the playlist's engine: what is loaded,
+// play/pause, stop, a seek bar with the time, volume and mute; while the
+// engine cannot be had, why. It shows the engine's state when refresh() is
+// called; the window does that after each change of the playlist and once a
+// second while it is shown. Its actions go through the playlist, which
+// knows who owns the music.
 class MediaControl : public QWidget {
     Q_OBJECT
 public:
-    explicit MediaControl(Media &engine, QWidget *parent = nullptr);
-
-    Media &engine() { return engine_; }
+    explicit MediaControl(Playlist &playlist, QWidget *parent = nullptr);
 
 public slots:
     void refresh();
@@ -34,11 +34,7 @@ public:
     QSlider *tbVolume;
 
 private:
-    void playPause();
-    void stopMedia();
-    void seek();
-
-    Media &engine_;
+    Playlist &playlist_;
 };
 
 // "m:ss", or "h:mm:ss" from an hour on.

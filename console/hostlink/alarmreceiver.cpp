@@ -5,7 +5,6 @@
 #include "common/dialogs.h"
 #include "common/state.h"
 #include "common/waitpainter.h"
-#include "control/frmplaymusicnow.h"
 #include "data/dm.h"
 #include "frmalarmshow.h"
 #include "receivepath.h"
@@ -29,7 +28,7 @@ AlarmReceiver::~AlarmReceiver()
         setMainThreadWait(nullptr);
 }
 
-void AlarmReceiver::setPlayer(TfrmPlayMusicNow *player) { player_ = player; }
+void AlarmReceiver::setPlayer(AlarmPlayer *player) { player_ = player; }
 
 void AlarmReceiver::received() { path_->received(); }
 
@@ -78,7 +77,7 @@ void AlarmReceiver::SetLoop(bool on)
 void AlarmReceiver::Play()
 {
     if (player_)
-        player_->spbplaysongClick();
+        player_->Play();
 }
 
 } // namespace velmora

@@ -3,7 +3,6 @@
 #include "alarm.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 
@@ -12,7 +11,6 @@ namespace velmora {
 class AlarmStore;
 class ReceivePath;
 class TMSComm;
-class TfrmPlayMusicNow;
 class Tfrmalarmshow;
 
 // Owns the receive path of the main window's port and the alarm window:
@@ -24,8 +22,10 @@ public:
     explicit AlarmReceiver(TMSComm &port, QObject *parent = nullptr);
     ~AlarmReceiver() override;
 
-    // The music player the alarm music plays through; none: nothing plays.
-    void setPlayer(TfrmPlayMusicNow *player);
+    // The music player the alarm music plays through (the console's
+    // playlist); none: nothing plays. It must outlive the receiver or be
+    // taken away first.
+    void setPlayer(AlarmPlayer *player);
 
     // The port's receive event.
     void received();
@@ -47,7 +47,7 @@ private:
 
     std::unique_ptr<Tfrmalarmshow> window_;
     std::unique_ptr<ReceivePath> path_;
-    QPointer<TfrmPlayMusicNow> player_;
+    AlarmPlayer *player_ = nullptr;
 };
 
 } // namespace velmora

@@ -2,10 +2,6 @@
 
 #include "alarm.h"
 #include "common/clock.h"
-#include "control/frmplaymusicnow.h"
-#include "control/mediacontrol.h"
-
-#include <QToolButton>
 
 namespace velmora {
 
@@ -45,11 +41,6 @@ void AlarmStatus::alarmMusicStopped()
     clear();
     setToolTip({});
     hide();
-}
-
-void endSignOnPlayerStop(AlarmStatus &status, TfrmPlayMusicNow &player)
-{
-    QObject::connect(player.mp1->btnStop, &QToolButton::clicked, &status, &AlarmStatus::alarmMusicStopped);
 }
 
 } // namespace velmora

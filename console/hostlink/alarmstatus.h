@@ -7,7 +7,6 @@
 namespace velmora {
 
 struct AlarmOutcome;
-class TfrmPlayMusicNow;
 
 // The main window's sign that a fire alarm is active: a red "火警：005区(…)
 // 14:03:22" in the status bar from the alarm until an operator stops the
@@ -24,15 +23,13 @@ public slots:
     // Each handled frame (AlarmReceiver::alarmHandled); an alarm that shows
     // its window shows here.
     void alarmHandled(const velmora::AlarmOutcome &outcome);
-    // The operator stopped the alarm music: the sign goes.
+    // The operator stopped or changed the music (the console's playlist
+    // says so): the sign goes.
     void alarmMusicStopped();
 
 private:
     // The zones of the alarms shown, in the order they came.
     QStringList zones_;
 };
-
-// The operator's stop in the music player ends the sign.
-void endSignOnPlayerStop(AlarmStatus &status, TfrmPlayMusicNow &player);
 
 } // namespace velmora

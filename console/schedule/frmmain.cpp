@@ -6,6 +6,7 @@
 #include "common/state.h"
 #include "control/channelcommands.h"
 #include "control/frmplaymusicnow.h"
+#include "control/playlist.h"
 #include "control/zonecommands.h"
 #include "data/dm.h"
 #include "data/ids.h"
@@ -133,15 +134,16 @@ QToolButton *makeButton(QWidget *parent, const char *name, const QString &captio
     return b;
 }
 
-// What the runner shows through the console's windows.
+// What the runner shows through the console's windows. Its music steps play
+// as the slot's, so they leave alarm music alone.
 class ConsoleRunnerViews : public RunnerViews {
 public:
     explicit ConsoleRunnerViews(TfrmMain &main) : main_(main) {}
-    void clearSongs() override { player().ClearSongs(); }
-    void addSong(const QString &path) override { player().AddSong(path); }
-    void setLoop(bool on) override { player().SetLoop(on); }
-    void play() override { player().spbplaysongClick(); }
-    void closeMedia() override { player().CloseMedia(); }
+    void clearSongs() override { main_.playlist->ClearSongs(slot); }
+    void addSong(const QString &path) override { main_.playlist->AddSong(path, slot); }
+    void setLoop(bool on) override { main_.playlist->SetLoop(on, slot); }
+    void play() override { main_.playlist->Play(slot); }
+    void closeMedia() override { main_.playlist->CloseMedia(slot); }
 
     // The channel window's output box shows the source without sending.
     void showOutputSource(const QString &output, const QString &source) override
@@ -153,13 +155,8 @@ public:
     void refreshPowerWindow() override { main_.zones->refreshVisible(); }
 
 private:
+    static constexpr auto slot = Playlist::Owner::Slot;
     TfrmMain &main_;
-    static TfrmPlayMusicNow &player()
-    {
-        if (!frmPlayMusicNow)
-            throw std::runtime_error("No music player");
-        return *frmPlayMusicNow;
-    }
 };
 
 } // namespace
@@ -179,7 +176,10 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
     setProgressBar(pb);
     setCommPort(&MSComm1);
+    playlist = std::make_unique<Playlist>();
+    musicPlayer = std::make_unique<TfrmPlayMusicNow>(*playlist, this);
     alarms = std::make_unique<AlarmReceiver>(MSComm1);
+    alarms->setPlayer(&playlist->alarmPlayer());
     connect(&MSComm1, &TMSComm::OnComm, this, &TfrmMain::MSComm1Comm);
     // Without a port no alarm can arrive: say so, and why, for as long as it
     // lasts (the long reason stays in reach as the tooltip when cut off).
@@ -202,6 +202,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     alarmStatus = new AlarmStatus;
     statusBar()->addWidget(alarmStatus);
     connect(alarms.get(), &AlarmReceiver::alarmHandled, alarmStatus, &AlarmStatus::alarmHandled);
+    // Whatever the operator does to the music (stop-all included) ends it.
+    connect(playlist.get(), &Playlist::operatorActed, alarmStatus, &AlarmStatus::alarmMusicStopped);
     // From the event loop, never inside the retry itself.
     connect(&MSComm1, &TMSComm::reopened, this, &TfrmMain::MSComm1Reopened, Qt::QueuedConnection);
 
@@ -215,18 +217,15 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     runner = std::make_unique<ScheduleRunner>(*runnerViews);
 
     users = std::make_unique<UserCommands>(this);
+    // Stop-all is the operator's: it also ends alarm music.
     zones = std::make_unique<ZoneCommands>(
-        this, StopAllSteps{[this] {
-                               if (frmPlayMusicNow)
-                                   frmPlayMusicNow->spbstopsongClick();
-                               alarmStatus->alarmMusicStopped();
-                           },
-                           [this] { sbStopExeClick(); }});
+        this, StopAllSteps{[this] { playlist->Stop(Playlist::Owner::Operator); }, [this] { sbStopExeClick(); }});
     help = std::make_unique<HelpCommands>(this);
     settingWindows = std::make_unique<SettingsCommands>(this);
     connect(settingWindows.get(), &SettingsCommands::programNamesChanged, this,
             [this] { guarded([this] { ShowExeName(); }); });
     channels = std::make_unique<ChannelCommands>(this);
+    channels->setPlayer(playlist.get());
     schedule = std::make_unique<ScheduleCommands>(this, *this);
     connect(&session(), &Session::loginChanged, this, [this](bool in) {
         N25->setEnabled(!in);
@@ -650,8 +649,8 @@ void TfrmMain::N41Click() { channels->N41Click(); }
 void TfrmMain::N8Click() { channels->N8Click(); }
 void TfrmMain::N5Click()
 {
-    if (CheckLogin() && frmPlayMusicNow)
-        frmPlayMusicNow->showPlayer();
+    if (CheckLogin())
+        musicPlayer->showPlayer();
 }
 void TfrmMain::N6Click() { channels->N6Click(); }
 void TfrmMain::N4Click() { channels->N4Click(); }

@@ -30,6 +30,8 @@ class HistoryCommands;
 class AlarmReceiver;
 class AlarmStatus;
 class ChannelCommands;
+class Playlist;
+class TfrmPlayMusicNow;
 
 // The console's main window: the week view of one broadcast program, the
 // menus and buttons every command starts from, the clock, the progress bar
@@ -72,6 +74,11 @@ public:
     QProgressBar *pb;
     TMSComm MSComm1;
     QTimer *timerEXE;
+    // The PC's music: the player the runner, the fire alarm, instant
+    // broadcast and stop-all play through, and its window (N5). Its engine
+    // is given from outside (setMediaProvider).
+    std::unique_ptr<Playlist> playlist;
+    std::unique_ptr<TfrmPlayMusicNow> musicPlayer;
     // Owners of groups of windows, each wired here; add one per group.
     // Login, logout, users and passwords with their windows.
     std::unique_ptr<UserCommands> users;

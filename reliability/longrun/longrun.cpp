@@ -9,18 +9,19 @@
 // Every slot must start and stop at the second the runner's rules give for
 // its times, with its music, zones and power circuits, and the host must get
 // its time after each stop and at each new day; every alarm frame must be
-// logged exactly once. Prints per day what happened and the resident memory,
+// logged exactly once, and its music must own the player, with the slots
+// that start and end meanwhile leaving it alone, until the operator stops it
+// twenty minutes later. Prints per day what happened and the resident memory,
 // and at the end its growth from the end of day 1. Exits 1 on any failed
 // check or a growth of 5 MB or more.
-#include "control/frmplaymusicnow.h"
 #include "control/mpvmedia.h"
+#include "control/playlist.h"
 #include "common/clock.h"
 #include "common/heap.h"
 #include "common/pause.h"
 #include "common/state.h"
 #include "data/dm.h"
 #include "data/ids.h"
-#include "hostlink/alarmreceiver.h"
 #include "schedule/frmmain.h"
 #include "schedule/runner.h"
 #include "schedule/shutdown.h"
@@ -50,6 +51,9 @@ namespace {
 constexpr int kSlotsPerDay = 80;
 constexpr int kAlarmsPerDay = 8;
 constexpr long kGrowthLimitKb = 5 * 1024;
+// How long the alarm music plays before the operator stops it: at least one
+// slot starts or ends meanwhile.
+constexpr int kAlarmMusicSeconds = 20 * 60;
 
 // Skips every wait; counts them without keeping them (a list of waits would
 // itself grow through the run).
@@ -116,11 +120,9 @@ public:
         MpvMedia engine;
         if (!engine.isAvailable())
             fail("the media engine did not start");
-        TfrmPlayMusicNow player(engine, &main);
-        frmPlayMusicNow = &player;
-        main.alarms->setPlayer(&player);
+        main.playlist->setMedia(engine);
         main_ = &main;
-        player_ = &player;
+        player_ = main.playlist.get();
 
         clock_.set(QDateTime(firstDay_, QTime(0, 0, 0)));
         main.FormShow();
@@ -147,7 +149,6 @@ public:
 
         main.FormClose();
         main.runner->finishWorkers();
-        frmPlayMusicNow = nullptr;
         player_ = nullptr;
         main_ = nullptr;
 
@@ -196,10 +197,10 @@ private:
                 fail("cannot write " + path);
             songs << path;
         }
-        const QString alarmSong = db_.folder() + QStringLiteral("alarm.wav");
-        if (!writeSineWav(alarmSong, 2.0, 22050, 880.0))
-            fail("cannot write " + alarmSong);
-        db_.dm().ExecADO1("UPDATE 报警设置 SET 音乐 = ?", {alarmSong});
+        alarmSong_ = db_.folder() + QStringLiteral("alarm.wav");
+        if (!writeSineWav(alarmSong_, 2.0, 22050, 880.0))
+            fail("cannot write " + alarmSong_);
+        db_.dm().ExecADO1("UPDATE 报警设置 SET 音乐 = ?", {alarmSong_});
         db_.dm().ExecADO1("UPDATE 程序设置 SET 状态 = '1' WHERE ID = '01'");
 
         for (int weekday = 1; weekday <= 7; ++weekday) {
@@ -254,6 +255,13 @@ private:
         for (int T = 0; T < 86400; ++T) {
             const QDateTime now(date, QTime(0, 0, 0).addSecs(T).addMSecs(250));
             clock_.set(now);
+            if (alarmHeld() && now >= alarmStopAt_) {
+                // The operator stops the alarm music at last.
+                player_->Stop(Playlist::Owner::Operator);
+                alarmStopAt_ = QDateTime();
+                if (player_->owner() != Playlist::Owner::Operator)
+                    fail("the operator's stop did not end the alarm's hold");
+            }
             const auto alarm = alarms.find(T);
             int loggedBefore = 0;
             if (alarm != alarms.end()) {
@@ -299,6 +307,8 @@ private:
                     ++f.alarms;
                 else
                     fail(QStringLiteral("alarm %1 was not logged").arg(alarm->second));
+                alarmStopAt_ = now.addSecs(kAlarmMusicSeconds);
+                checkAlarmMusic("alarm " + QString::number(alarm->second));
             }
             // The player's own one-second poll and the engine's events.
             QCoreApplication::processEvents();
@@ -348,12 +358,26 @@ private:
         return n == rows;
     }
 
+    bool alarmHeld() const { return alarmStopAt_.isValid(); }
+
+    // The alarm's music owns the player and plays.
+    void checkAlarmMusic(const QString &when)
+    {
+        if (player_->owner() != Playlist::Owner::Alarm || player_->songs() != QStringList{alarmSong_}
+            || !player_->loop() || player_->loadedMedia()->URL() != alarmSong_)
+            fail(when + ": the alarm music does not play (" + player_->songs().join(u',') + ")");
+    }
+
     void checkStarted(const PlannedSlot &s)
     {
-        if (player_->songs() != s.playlist)
-            fail(QStringLiteral("slot %1 plays %2").arg(s.id).arg(player_->songs().join(u',')));
-        if (player_->media().URL() != s.playlist.first())
-            fail(QStringLiteral("slot %1 loaded %2").arg(s.id).arg(player_->media().URL()));
+        if (alarmHeld()) {
+            checkAlarmMusic(QStringLiteral("start of slot %1").arg(s.id));
+        } else {
+            if (player_->songs() != s.playlist)
+                fail(QStringLiteral("slot %1 plays %2").arg(s.id).arg(player_->songs().join(u',')));
+            if (player_->loadedMedia()->URL() != s.playlist.first())
+                fail(QStringLiteral("slot %1 loaded %2").arg(s.id).arg(player_->loadedMedia()->URL()));
+        }
         const int zones = db_.count("SELECT count(*) FROM 分区设置 WHERE 状态 = '1'");
         const int powers = db_.count("SELECT count(*) FROM 电源设置 WHERE 状态 = '1'");
         if (zones != s.zones || powers != s.powers)
@@ -362,7 +386,9 @@ private:
 
     void checkStopped(const QDateTime &now)
     {
-        if (!player_->songs().isEmpty() || !player_->media().URL().isEmpty())
+        if (alarmHeld())
+            checkAlarmMusic(QStringLiteral("end of slot %1").arg(RunSliceID));
+        else if (!player_->songs().isEmpty() || !player_->loadedMedia()->URL().isEmpty())
             fail("the music went on after the stop");
         if (db_.count("SELECT count(*) FROM 分区设置 WHERE 状态 <> '0'") != 0
             || db_.count("SELECT count(*) FROM 电源设置 WHERE 状态 <> '0'") != 0)
@@ -384,7 +410,10 @@ private:
     TestDb db_;
     std::map<int, std::vector<PlannedSlot>> plan_;
     TfrmMain *main_ = nullptr;
-    TfrmPlayMusicNow *player_ = nullptr;
+    Playlist *player_ = nullptr;
+    QString alarmSong_;
+    // While valid, the alarm's music owns the player until then.
+    QDateTime alarmStopAt_;
     int alarmsSent_ = 0;
     int failures_ = 0;
 };

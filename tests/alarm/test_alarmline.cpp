@@ -1,7 +1,7 @@
 // The fire alarm end to end: bytes on a real pseudo-terminal, the console's
 // port, the receive path, the real database, the music player and the alarm
 // window; and the main thread's waits serving alarms.
-#include "control/frmplaymusicnow.h"
+#include "control/playlist.h"
 #include "hostlink/alarmreceiver.h"
 #include "hostlink/frmalarmshow.h"
 #include "hostlink/hostlink.h"
@@ -48,7 +48,7 @@ protected:
         OpenPort();
         ASSERT_TRUE(port.PortOpen());
         QObject::connect(&port, &TMSComm::OnComm, &receiver, &AlarmReceiver::received);
-        receiver.setPlayer(&player);
+        receiver.setPlayer(&player.alarmPlayer());
         QObject::connect(&receiver, &AlarmReceiver::alarmHandled, [this](const AlarmOutcome &o) {
             captions << o.caption;
             handledAt = SteadyClock::now();
@@ -75,7 +75,7 @@ protected:
     TMSComm port;
     AlarmReceiver receiver{port};
     ScriptedMedia media;
-    TfrmPlayMusicNow player{media};
+    Playlist player{media};
     QStringList captions;
     SteadyClock::time_point handledAt{};
 };
@@ -90,7 +90,8 @@ TEST_F(AlarmLine, AFrameFromTheLineMarksLogsPlaysAndShows)
     EXPECT_EQ(logRows(), QStringList{"001"});
     EXPECT_EQ(db_.count("SELECT COUNT(*) FROM 即时操作呼叫分区 WHERE 状态 = '2'"), 3);
     EXPECT_EQ(player.songs(), QStringList{"/music/fire001.wav"});
-    EXPECT_TRUE(player.cb1->isChecked());
+    EXPECT_TRUE(player.loop());
+    EXPECT_EQ(player.owner(), Playlist::Owner::Alarm);
     EXPECT_EQ(media.url, QStringLiteral("/music/fire001.wav"));
     EXPECT_EQ(media.calls.last(), QStringLiteral("play"));
     EXPECT_TRUE(receiver.window().isVisible());
@@ -141,10 +142,17 @@ TEST_F(AlarmLine, ANewAlarmReplacesTheMusicAndOneWithoutMusicLetsItPlayOn)
     media.calls.clear();
     line_.write("X009\r");
     ASSERT_TRUE(waitForAlarms(3));
-    EXPECT_TRUE(player.songs().isEmpty());
+    // The alarm music keeps its list: it is not cut short at the end of its
+    // song either.
+    EXPECT_EQ(player.songs(), QStringList{"/music/fire007.wav"});
     EXPECT_EQ(media.url, QStringLiteral("/music/fire007.wav"));
     EXPECT_TRUE(media.calls.isEmpty()) << media.calls.join(u' ').toStdString();
     EXPECT_EQ(receiver.window().SpeedButton1->text(), QStringLiteral("009区(分区009)发生火警"));
+    media.state = Media::Playing;
+    media.length = 12;
+    media.position = 11.4;
+    player.timersongTimer();
+    EXPECT_EQ(media.calls, QStringList({"url:/music/fire007.wav", "play"}));
 }
 
 TEST_F(AlarmLine, TheButtonHidesTheWindowAndTheMusicGoesOn)

@@ -6,6 +6,7 @@
 #include "common/qtdialogs.h"
 #include "control/frmplaymusicnow.h"
 #include "control/mediacontrol.h"
+#include "control/playlist.h"
 #include "hostlink/alarmreceiver.h"
 #include "hostlink/alarmstatus.h"
 #include "hostlink/frmalarmshow.h"
@@ -80,10 +81,8 @@ protected:
         frm_->timerEXE->stop();
         frm_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frm_.get()));
+        frm_->playlist->setMedia(media_);
         frm_->FormShow();
-        frmPlayMusicNow = &player_;
-        frm_->alarms->setPlayer(&player_);
-        endSignOnPlayerStop(*frm_->alarmStatus, player_);
         line_.readAll();
         LogIn("管理员", "管理员");
         // A box nobody can answer fails the test instead of hanging it.
@@ -104,7 +103,6 @@ protected:
     void TearDown() override
     {
         setDialogs(&dialogs_);
-        frmPlayMusicNow = nullptr;
         frm_.reset();
         ConsoleTest::TearDown();
     }
@@ -125,7 +123,6 @@ protected:
 
     std::unique_ptr<TfrmMain> frm_;
     ScriptedMedia media_;
-    TfrmPlayMusicNow player_{media_};
     QTimer watchdog_;
 };
 
@@ -337,9 +334,10 @@ TEST_F(AlarmWindow, TheStatusBarShowsTheAlarmUntilTheMusicIsStopped)
 
     ASSERT_TRUE(alarm("005"));
     EXPECT_EQ(status.text(), "火警：005区(分区005) 10:01:05");
-    player_.showPlayer();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player_));
-    click(player_.mp1->btnStop);
+    TfrmPlayMusicNow &player = *frm_->musicPlayer;
+    player.showPlayer();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    click(player.mp1->btnStop);
     EXPECT_FALSE(status.isVisible());
     // Hiding the alarm window alone never ends it.
     ASSERT_TRUE(alarm("007"));

@@ -1,8 +1,8 @@
 #include "control/frmcallnow.h"
 #include "control/frmchangechunnelnow.h"
-#include "control/frmplaymusicnow.h"
 #include "control/instantbroadcast.h"
 #include "control/mpvmedia.h"
+#include "control/playlist.h"
 #include "controlfixture.h"
 #include "support/sinewav.h"
 
@@ -96,7 +96,7 @@ protected:
 
     QTemporaryDir dir_;
     MpvMedia media_;
-    TfrmPlayMusicNow player_{media_};
+    Playlist player_{media_};
     TfrmChangeChunnelNow channels_;
     TfrmcallNow frm_{channels_};
 };
@@ -120,8 +120,8 @@ TEST_F(InstantBroadcast, ACdPlayerItemIsPlayedAndRouted)
 {
     // The PC was playing music; an instant broadcast stops it.
     const QString song = wav("song.wav");
-    player_.AddSong(song);
-    player_.spbplaysongClick();
+    player_.AddSong(song, Playlist::Owner::Operator);
+    player_.Play(Playlist::Owner::Operator);
     ASSERT_TRUE(playing(song));
 
     open();
@@ -173,6 +173,22 @@ TEST_F(InstantBroadcast, TheSoundCardPlaysTheChosenFilesFromTheFirst)
     EXPECT_EQ(player_.songs(), files);
     EXPECT_TRUE(playing(files[0]));
     EXPECT_EQ(logTexts(), QStringList{"即时广播"});
+}
+
+// The operator's broadcast ends alarm music like any other: from then on
+// the schedule plays again.
+TEST_F(InstantBroadcast, ItEndsAlarmMusic)
+{
+    const QString alarm = wav("alarm.wav");
+    player_.playAlarm({alarm}, true);
+    ASSERT_TRUE(playing(alarm));
+    open();
+    pick(frm_.cmbinput, "07:");
+    dialogs_.answer(Answer::Ok);
+    frm_.btnconfirmClick();
+    EXPECT_EQ(sent(), (QStringList{"P01071000", "J0701"}));
+    EXPECT_NE(media_.playState(), Media::Playing);
+    EXPECT_EQ(player_.owner(), Playlist::Owner::Operator);
 }
 
 TEST_F(InstantBroadcast, NewFilesReplaceTheListInOneGo)

@@ -1,6 +1,6 @@
 // The main window's zone commands: the gates, stop-all, and refreshing the
 // shown window.
-#include "control/frmplaymusicnow.h"
+#include "control/playlist.h"
 #include "control/zonecommands.h"
 #include "control/zonepage.h"
 #include "player/scriptedmedia.h"
@@ -168,10 +168,9 @@ TEST_F(Commands, StopAllFromTheMainWindowWithNothingRunning)
     setCommPort(nullptr);
     port_.setPortOpen(false);
     ScriptedMedia media;
-    TfrmPlayMusicNow player(media);
-    frmPlayMusicNow = &player;
     {
         TfrmMain frm;
+        frm.playlist->setMedia(media);
         frm.FormShow();
         EXPECT_EQ(sent().size(), 1);  // the time
         setZone("002", "2");
@@ -187,7 +186,6 @@ TEST_F(Commands, StopAllFromTheMainWindowWithNothingRunning)
         EXPECT_EQ(logTexts(), QStringList());
         expectHostAgrees();
     }
-    frmPlayMusicNow = nullptr;
 }
 
 } // namespace

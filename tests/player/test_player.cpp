@@ -1,8 +1,10 @@
-// The music player window on a scripted media engine: the operations other
-// windows call, the window's own handlers and the one-second end-of-song poll.
+// The music player window over the console's playlist on a scripted media
+// engine: it shows the playlist, hands the operator's actions to it, and its
+// transport panel shows the engine (or why there is none). The playlist's
+// own rules are tested in test_playlist.cpp.
 #include "control/frmplaymusicnow.h"
 #include "control/mediacontrol.h"
-#include "control/songrules.h"
+#include "control/playlist.h"
 #include "scriptedmedia.h"
 #include "support/scripteddialogs.h"
 
@@ -10,7 +12,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -27,215 +28,88 @@
 using namespace velmora;
 using velmora::test::ScriptedDialogs;
 using velmora::test::ScriptedMedia;
+using Owner = Playlist::Owner;
 
 namespace {
 
 const QString songFilter = "MP3文件|*.mp3|CD音频|*.cd|MIDI声音文件|*.mid|WAV声音文件|*.wav|所有文件|*.*";
 
-// A window on a scripted engine, with a list and selection already in place
-// and the creation-time calls forgotten.
+// The window on a playlist on a scripted engine, with a list and selection
+// already in place (owned by nobody) and the creation-time calls forgotten.
 struct Player {
     explicit Player(const QStringList &songs = {}, int selected = -1, bool loop = false)
     {
         for (const QString &s : songs)
-            frm.AddSong(s);
-        frm.lstbsongname->setCurrentRow(selected);
-        frm.SetLoop(loop);
+            playlist.AddSong(s, Owner::Slot);
+        playlist.select(selected);
+        playlist.SetLoop(loop, Owner::Slot);
         media.calls.clear();
         media.reads = 0;
     }
     ScriptedMedia media;
-    TfrmPlayMusicNow frm{media};
+    Playlist playlist{media};
+    TfrmPlayMusicNow frm{playlist};
+};
+
+// An engine that could not be loaded.
+class MissingEngine : public MediaProvider {
+public:
+    Media *engine() override { return nullptr; }
+    bool settled() const override { return true; }
+    QString failure() const override { return QStringLiteral("无法加载音乐播放引擎 libmpv.so.2"); }
 };
 
 } // namespace
 
-TEST(SongRules, FinishedWithinTheLastWholeSecondBeforeTheEnd)
+TEST(PlayerWindow, ShowsWhatOthersDoToThePlaylist)
 {
-    struct Case {
-        double duration, position;
-        bool finished;
-    };
-    for (const Case &c : {
-             Case{200.5, 198.999, false}, Case{200.5, 199.0, true}, Case{200.5, 199.999, true},
-             Case{200.5, 200.0, false}, Case{200.5, 200.5, false}, Case{200.5, 0.0, false},
-             Case{2.0, 0.99, false}, Case{2.0, 1.0, true}, Case{2.0, 1.99, true}, Case{2.0, 2.0, false},
-             Case{1.0, 0.0, true}, Case{1.0, 0.99, true}, Case{1.0, 1.0, false},
-             Case{0.6, 0.0, true}, Case{0.6, 0.59, true},
-             // trunc(-1) is never a position.
-             Case{0.0, 0.0, false}, Case{0.0, 0.5, false}, Case{0.0, 1.0, false},
-             Case{3600.25, 3599.1, true}, Case{3600.25, 3598.9, false},
-         })
-        EXPECT_EQ(songFinished(c.duration, c.position), c.finished) << c.duration << " s at " << c.position;
-}
-
-TEST(PlayerPoll, EndOfSongRules)
-{
-    const QStringList ab{"/m/a.mp3", "/m/b.mp3"};
-    struct Case {
-        const char *what;
-        QStringList songs;
-        int selected;
-        bool loop;
-        int state;
-        double duration, position;
-        QStringList calls;
-        int selectedAfter;
-    };
-    const QStringList none;
-    const QStringList playB{"url:/m/b.mp3", "play"};
-    const QStringList playA{"url:/m/a.mp3", "play"};
-    for (const Case &c : {
-             Case{"200.5 s song before its last second", ab, 0, false, 3, 200.5, 198.99, none, 0},
-             Case{"200.5 s song at 199.0", ab, 0, false, 3, 200.5, 199.0, playB, 1},
-             Case{"200.5 s song at 199.99", ab, 0, false, 3, 200.5, 199.99, playB, 1},
-             Case{"200.5 s song at 200.0, window missed", ab, 0, false, 3, 200.5, 200.0, none, 0},
-             Case{"paused in the window", ab, 0, false, 2, 200.5, 199.5, none, 0},
-             Case{"stopped in the window", ab, 0, false, 1, 200.5, 199.5, none, 0},
-             Case{"still opening", ab, 0, false, 9, 200.5, 199.5, none, 0},
-             Case{"duration 0 at the start", ab, 0, false, 3, 0.0, 0.0, none, 0},
-             Case{"duration 0 later on", ab, 0, false, 3, 0.0, 7.3, none, 0},
-             Case{"sub-second song at its first poll", ab, 0, false, 3, 0.4, 0.1, playB, 1},
-             Case{"middle line goes to the next", {"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"}, 1, false, 3, 10, 9.5,
-                  {"url:/m/c.mp3", "play"}, 2},
-             Case{"last line without loop stays", ab, 1, false, 3, 10, 9.5, none, 1},
-             Case{"last line with loop starts the first", ab, 1, true, 3, 10, 9.5, playA, 0},
-             Case{"one line with loop restarts it", {"/m/a.mp3"}, 0, true, 3, 10, 9.5, playA, 0},
-             Case{"one line without loop stays", {"/m/a.mp3"}, 0, false, 3, 10, 9.5, none, 0},
-             Case{"nothing selected starts the first", ab, -1, false, 3, 10, 9.5, playA, 0},
-             Case{"duplicate lines advance by position", {"/m/a.mp3", "/m/a.mp3"}, 0, false, 3, 10, 9.5, playA, 1},
-             Case{"empty list stops", {}, -1, false, 3, 10, 9.5, {"stop", "url:"}, -1},
-         }) {
-        Player p(c.songs, c.selected, c.loop);
-        p.media.state = c.state;
-        p.media.length = c.duration;
-        p.media.position = c.position;
-        p.frm.timersongTimer();
-        EXPECT_EQ(p.media.calls, c.calls) << c.what;
-        EXPECT_EQ(p.frm.selectedSong(), c.selectedAfter) << c.what;
-        EXPECT_EQ(p.frm.songs(), c.songs) << c.what;
-    }
-}
-
-// A song whose end no poll saw (it slipped between two polls) moves the
-// list on once, as the poll would have.
-TEST(PlayerPoll, ASongThatEndedBetweenTwoPollsAdvancesTheListExactlyOnce)
-{
-    const QStringList abc{"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"};
-    struct Case {
-        const char *what;
-        int selected;
-        bool loop;
-        int state;
-        QStringList calls;
-        int selectedAfter;
-    };
-    const QStringList none;
-    for (const Case &c : {
-             Case{"ended, the next line starts", 0, false, Media::Stopped, {"url:/m/b.mp3", "play"}, 1},
-             Case{"last line ended with loop", 2, true, Media::Stopped, {"url:/m/a.mp3", "play"}, 0},
-             Case{"last line ended without loop", 2, false, Media::Stopped, none, 2},
-             // Already replaced by the operator or playing again: nothing to do.
-             Case{"ended but playing again", 0, false, Media::Playing, none, 0},
-             Case{"ended but opening the next", 0, false, Media::Transitioning, none, 0},
-         }) {
-        Player p(abc, c.selected, c.loop);
-        p.media.state = c.state;
-        p.media.length = 100;
-        p.media.position = 5;
-        p.media.finished = true;
-        p.frm.timersongTimer();
-        EXPECT_EQ(p.media.calls, c.calls) << c.what;
-        EXPECT_EQ(p.frm.selectedSong(), c.selectedAfter) << c.what;
-        // The same end never counts twice.
-        p.media.calls.clear();
-        p.media.state = Media::Stopped;
-        p.frm.timersongTimer();
-        EXPECT_EQ(p.media.calls, none) << c.what;
-    }
-    // Stopped by the operator: no end, no move.
-    Player stopped(abc, 0);
-    stopped.media.state = Media::Stopped;
-    stopped.frm.timersongTimer();
-    EXPECT_TRUE(stopped.media.calls.isEmpty());
-}
-
-TEST(PlayerPoll, ReadsOnlyTheStateUnlessPlaying)
-{
-    Player p({"/m/a.mp3"}, 0);
-    p.media.state = Media::Paused;
-    p.frm.timersongTimer();
-    EXPECT_EQ(p.media.reads, 1);
-    p.media.reads = 0;
-    p.media.state = Media::Playing;
-    p.media.length = 100;
-    p.media.position = 5;
-    p.frm.timersongTimer();
-    EXPECT_EQ(p.media.reads, 3);
-}
-
-TEST(PlayerPoll, TimerRunsEverySecondFromCreationAlsoWhileHidden)
-{
-    Player p({"/m/a.mp3", "/m/b.mp3"}, 0);
-    EXPECT_TRUE(p.frm.timersong->isActive());
-    EXPECT_EQ(p.frm.timersong->interval(), 1000);
-    EXPECT_FALSE(p.frm.isVisible());
-    p.media.state = Media::Playing;
-    p.media.length = 60;
-    p.media.position = 59.2;
-    QElapsedTimer waited;
-    waited.start();
-    while (p.media.calls.isEmpty() && waited.elapsed() < 5000)
-        QTest::qWait(50);
-    EXPECT_EQ(p.media.calls, QStringList({"url:/m/b.mp3", "play"}));
-    EXPECT_EQ(p.frm.selectedSong(), 1);
-}
-
-TEST(PlayerOperations, PlayStartsTheSelectedOrTheFirstLine)
-{
-    struct Case {
-        QStringList songs;
-        int selected;
-        QStringList calls;
-        int selectedAfter;
-    };
-    for (const Case &c : {
-             Case{{"/m/a.mp3", "/m/b.mp3"}, -1, {"url:/m/a.mp3", "play"}, 0},
-             Case{{"/m/a.mp3", "/m/b.mp3"}, 1, {"url:/m/b.mp3", "play"}, 1},
-             // Whatever plays goes on.
-             Case{{}, -1, {}, -1},
-         }) {
-        Player p(c.songs, c.selected);
-        p.media.state = Media::Playing;
-        p.frm.spbplaysongClick();
-        EXPECT_EQ(p.media.calls, c.calls) << c.songs.join(',').toStdString();
-        EXPECT_EQ(p.frm.selectedSong(), c.selectedAfter);
-    }
-}
-
-TEST(PlayerOperations, StopUnloadsButKeepsListAndSelection)
-{
-    Player p({"/m/a.mp3", "/m/b.mp3"}, 1);
-    p.frm.spbstopsongClick();
-    EXPECT_EQ(p.media.calls, QStringList({"stop", "url:"}));
+    Player p;
+    p.playlist.AddSong("/m/a.mp3", Owner::Slot);
+    p.playlist.AddSong("/m/b.mp3", Owner::Slot);
+    p.playlist.SetLoop(true, Owner::Slot);
+    p.playlist.Play(Owner::Slot);
     EXPECT_EQ(p.frm.songs(), QStringList({"/m/a.mp3", "/m/b.mp3"}));
+    EXPECT_EQ(p.frm.selectedSong(), 0);
+    EXPECT_TRUE(p.frm.cb1->isChecked());
+    p.media.state = Media::Playing;
+    p.media.length = 10;
+    p.media.position = 9.5;
+    p.playlist.timersongTimer();
     EXPECT_EQ(p.frm.selectedSong(), 1);
-}
-
-TEST(PlayerOperations, CloseMediaReleasesTheMediaThenEmptiesTheList)
-{
-    Player p({"/m/a.mp3", "/m/b.mp3"}, 1);
-    p.frm.CloseMedia();
-    EXPECT_EQ(p.media.calls, QStringList({"close"}));
+    p.playlist.playAlarm({"/alarm/fire005.wav"}, true);
+    EXPECT_EQ(p.frm.songs(), QStringList{"/alarm/fire005.wav"});
+    EXPECT_EQ(p.frm.selectedSong(), 0);
+    p.playlist.CloseMedia(Owner::Operator);
     EXPECT_TRUE(p.frm.songs().isEmpty());
     EXPECT_EQ(p.frm.selectedSong(), -1);
 }
 
-TEST(PlayerOperations, ClearingTheListLeavesPlaybackAlone)
+TEST(PlayerWindow, ClickingALineMovesThePlayCursorOnly)
 {
-    // The operation, the button and the pop-up item all only empty the list.
+    Player p({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"}, 0);
+    p.frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.frm));
+    QListWidget *list = p.frm.lstbsongname;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    EXPECT_EQ(p.playlist.selected(), 2);
+    EXPECT_TRUE(p.media.calls.isEmpty());
+    EXPECT_EQ(p.playlist.owner(), Owner::Nobody);
+}
+
+TEST(PlayerWindow, TheLoopBoxIsTheOperators)
+{
+    Player p({"/m/a.mp3"}, 0);
+    p.frm.cb1->click();
+    EXPECT_TRUE(p.playlist.loop());
+    EXPECT_EQ(p.playlist.owner(), Owner::Operator);
+    p.frm.cb1->click();
+    EXPECT_FALSE(p.playlist.loop());
+}
+
+TEST(PlayerWindow, ClearingTheListLeavesPlaybackAlone)
+{
+    // The button and the pop-up item both only empty the list.
     const std::vector<std::function<void(TfrmPlayMusicNow &)>> clears{
-        [](TfrmPlayMusicNow &f) { f.ClearSongs(); },
         [](TfrmPlayMusicNow &f) { f.SpeedButton5->click(); },
         [](TfrmPlayMusicNow &f) { f.N1->trigger(); },
     };
@@ -244,23 +118,11 @@ TEST(PlayerOperations, ClearingTheListLeavesPlaybackAlone)
         p.media.state = Media::Playing;
         clears[i](p.frm);
         EXPECT_TRUE(p.frm.songs().isEmpty()) << i;
+        EXPECT_TRUE(p.playlist.songs().isEmpty()) << i;
         EXPECT_EQ(p.frm.selectedSong(), -1) << i;
         EXPECT_TRUE(p.media.calls.isEmpty()) << i;
+        EXPECT_EQ(p.playlist.owner(), Owner::Operator) << i;
     }
-}
-
-TEST(PlayerOperations, AddSongAppendsAndSetLoopSetsTheBox)
-{
-    Player p({"/m/a.mp3"}, 0);
-    p.frm.AddSong("/m/a.mp3");
-    p.frm.AddSong("/音乐/第二首 歌.wav");
-    EXPECT_EQ(p.frm.songs(), QStringList({"/m/a.mp3", "/m/a.mp3", "/音乐/第二首 歌.wav"}));
-    EXPECT_EQ(p.frm.selectedSong(), 0);
-    EXPECT_TRUE(p.media.calls.isEmpty());
-    p.frm.SetLoop(true);
-    EXPECT_TRUE(p.frm.cb1->isChecked());
-    p.frm.SetLoop(false);
-    EXPECT_FALSE(p.frm.cb1->isChecked());
 }
 
 TEST(PlayerWindow, RemovingThePlayingLineThenItsEndStartsTheFirst)
@@ -281,7 +143,7 @@ TEST(PlayerWindow, RemovingThePlayingLineThenItsEndStartsTheFirst)
         EXPECT_TRUE(p.media.calls.isEmpty()) << i;
 
         p.media.position = 29.4;
-        p.frm.timersongTimer();
+        p.playlist.timersongTimer();
         EXPECT_EQ(p.media.calls, QStringList({"url:/m/a.mp3", "play"})) << i;
         EXPECT_EQ(p.frm.selectedSong(), 0) << i;
     }
@@ -356,7 +218,8 @@ TEST(PlayerWindow, DoubleClickRestartsTheClickedLine)
 TEST(PlayerWindow, CreationPlacesTheWindowAndSetsFullVolume)
 {
     ScriptedMedia media;
-    TfrmPlayMusicNow frm(media);
+    Playlist playlist(media);
+    TfrmPlayMusicNow frm(playlist);
     EXPECT_EQ(frm.windowTitle(), "音乐播放(关闭该窗口不影响播放)");
     EXPECT_TRUE(frm.windowFlags() & Qt::WindowStaysOnTopHint);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -383,7 +246,7 @@ TEST(PlayerWindow, ClosingOnlyHidesAndPlaybackGoesOn)
         closes[i](p.frm);
         EXPECT_FALSE(p.frm.isVisible()) << i;
         EXPECT_TRUE(p.media.calls.isEmpty()) << i;
-        EXPECT_TRUE(p.frm.timersong->isActive()) << i;
+        EXPECT_TRUE(p.playlist.timersong->isActive()) << i;
         EXPECT_EQ(p.frm.songs().size(), 2) << i;
         EXPECT_EQ(p.frm.selectedSong(), 0) << i;
         EXPECT_TRUE(p.frm.cb1->isChecked()) << i;
@@ -466,6 +329,37 @@ TEST(TransportPanel, FollowsThePollWhileShown)
     p.media.state = Media::Playing;
     p.media.length = 100;
     p.media.position = 42;
-    p.frm.timersongTimer();
+    p.playlist.timersongTimer();
     EXPECT_EQ(p.frm.mp1->lblTime->text(), "0:42 / 1:40");
+}
+
+TEST(TransportPanel, PlayPauseAndStopAreTheOperatorsTheOthersLeaveTheOwner)
+{
+    Player p({"/alarm/fire005.wav"});
+    p.playlist.playAlarm({"/alarm/fire005.wav"}, true);
+    p.media.state = Media::Playing;
+    MediaControl &mp1 = *p.frm.mp1;
+    mp1.tbVolume->setValue(30);
+    mp1.btnMute->click();
+    EXPECT_EQ(p.playlist.owner(), Owner::Alarm);
+    mp1.btnStop->click();
+    EXPECT_EQ(p.playlist.owner(), Owner::Operator);
+}
+
+// libmpv missing: the panel says so in Chinese and offers nothing to press;
+// the list still works.
+TEST(TransportPanel, ShowsWhyThereIsNoEngine)
+{
+    MissingEngine missing;
+    Playlist playlist;
+    playlist.setMediaProvider(&missing);
+    TfrmPlayMusicNow frm(playlist);
+    frm.showPlayer();
+    EXPECT_EQ(frm.mp1->lblMedia->text(), "无法加载音乐播放引擎 libmpv.so.2");
+    EXPECT_FALSE(frm.mp1->btnPlayPause->isEnabled());
+    EXPECT_FALSE(frm.mp1->btnStop->isEnabled());
+    EXPECT_FALSE(frm.mp1->tbPosition->isEnabled());
+    playlist.playAlarm({"/alarm/fire005.wav"}, true);
+    EXPECT_EQ(frm.songs(), QStringList{"/alarm/fire005.wav"});
+    EXPECT_EQ(frm.mp1->lblMedia->text(), "无法加载音乐播放引擎 libmpv.so.2");
 }

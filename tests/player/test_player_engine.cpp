@@ -1,16 +1,17 @@
-// The music player on the real libmpv engine with the null audio output:
-// generated sound files play through the list by the one-second poll alone.
+// The playlist on the real libmpv engine with the null audio output:
+// generated sound files play through the list by the one-second poll alone;
+// and the engine loaded with dlopen, in the background or at once, or missing.
 // Times are never asserted exactly: end of file on the null output can come
 // early, and the machine may be slow.
-#include "control/frmplaymusicnow.h"
 #include "control/mpvmedia.h"
+#include "control/playlist.h"
 #include "support/sinewav.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListWidget>
+#include <QSignalSpy>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 
 using namespace velmora;
 using velmora::test::writeSineWav;
+using Owner = Playlist::Owner;
 
 namespace {
 
@@ -75,7 +77,7 @@ protected:
 
     QTemporaryDir dir;
     MpvMedia media;
-    TfrmPlayMusicNow frm{media};
+    Playlist playlist{media};
 };
 
 } // namespace
@@ -84,8 +86,8 @@ TEST_F(PlayerEngine, ReportsDurationPositionAndStates)
 {
     const QString song = wav("tone.wav", 2.5);
     EXPECT_EQ(media.volume(), 100);
-    frm.AddSong(song);
-    frm.spbplaysongClick();
+    playlist.AddSong(song, Owner::Operator);
+    playlist.Play(Owner::Operator);
     ASSERT_TRUE(playing(song, 10000));
     EXPECT_NEAR(media.duration(), 2.5, 0.2);
     ASSERT_TRUE(waitFor([&] { return media.currentPosition() > 0.3; }, 10000));
@@ -96,13 +98,13 @@ TEST_F(PlayerEngine, ReportsDurationPositionAndStates)
     media.play();
     EXPECT_TRUE(waitFor([&] { return media.playState() == Media::Playing; }, 5000));
 
-    frm.spbstopsongClick();
+    playlist.Stop(Owner::Operator);
     EXPECT_NE(media.playState(), Media::Playing);
     EXPECT_TRUE(media.URL().isEmpty());
     // Unloaded: no length is known any more.
     EXPECT_TRUE(waitFor([&] { return media.duration() == 0; }, 5000));
     // Play again starts the kept selection from its beginning.
-    frm.spbplaysongClick();
+    playlist.Play(Owner::Operator);
     ASSERT_TRUE(playing(song, 10000));
     EXPECT_LT(media.currentPosition(), 1.5);
 }
@@ -112,22 +114,22 @@ TEST_F(PlayerEngine, PlaysTheListThroughInOrderByThePollAlone)
     // Names with spaces, Chinese text and characters a URL would treat specially.
     const QString first = wav("第一首 #1.wav", 2.5, 440);
     const QString second = wav("第二首 歌%20?.wav", 2.5, 880);
-    frm.AddSong(first);
-    frm.AddSong(second);
-    frm.spbplaysongClick();
+    playlist.AddSong(first, Owner::Operator);
+    playlist.AddSong(second, Owner::Operator);
+    playlist.Play(Owner::Operator);
     ASSERT_TRUE(playing(first, 10000));
-    EXPECT_EQ(frm.selectedSong(), 0);
+    EXPECT_EQ(playlist.selected(), 0);
 
     // Only the window's timer moves on from here.
     ASSERT_TRUE(playing(second, 15000)) << "the second song never started";
-    EXPECT_EQ(frm.selectedSong(), 1);
+    EXPECT_EQ(playlist.selected(), 1);
     EXPECT_NEAR(media.duration(), 2.5, 0.2);
 
     // The last song without loop: it ends, the selection stays, nothing restarts.
     ASSERT_TRUE(waitFor([&] { return media.playState() != Media::Playing; }, 15000));
     QTest::qWait(2500);
     EXPECT_NE(media.playState(), Media::Playing);
-    EXPECT_EQ(frm.selectedSong(), 1);
+    EXPECT_EQ(playlist.selected(), 1);
     EXPECT_EQ(media.URL(), second);
 }
 
@@ -138,12 +140,15 @@ TEST_F(PlayerEngine, ShortSongsPlayTheListThroughEachOnce)
     const QStringList songs = {wav("a.wav", 0.4, 440), wav("b.wav", 0.7, 550), wav("c.wav", 1.2, 660),
                                wav("d.wav", 0.5, 770)};
     for (const QString &s : songs)
-        frm.AddSong(s);
+        playlist.AddSong(s, Owner::Operator);
     QList<int> started;
-    QObject::connect(frm.lstbsongname, &QListWidget::currentRowChanged, [&](int row) { started << row; });
-    frm.spbplaysongClick();
-    ASSERT_TRUE(waitFor([&] { return frm.selectedSong() == 3 && media.playState() == Media::Stopped; }, 20000))
-        << "the list stopped at line " << frm.selectedSong();
+    QObject::connect(&playlist, &Playlist::changed, [&] {
+        if (started.isEmpty() || started.last() != playlist.selected())
+            started << playlist.selected();
+    });
+    playlist.Play(Owner::Operator);
+    ASSERT_TRUE(waitFor([&] { return playlist.selected() == 3 && media.playState() == Media::Stopped; }, 20000))
+        << "the list stopped at line " << playlist.selected();
     QTest::qWait(2500);
     EXPECT_EQ(started, (QList<int>{0, 1, 2, 3}));
     EXPECT_EQ(media.URL(), songs[3]);
@@ -155,11 +160,11 @@ TEST_F(PlayerEngine, PlaysAnMp3AfterAWav)
     const QString song = mp3("tone.mp3", 2.5);
     if (song.isEmpty())
         GTEST_SKIP() << "no MP3 encoder (ffmpeg with libmp3lame) on this machine";
-    frm.AddSong(wav("tone.wav", 2.5));
-    frm.AddSong(song);
-    frm.spbplaysongClick();
+    playlist.AddSong(wav("tone.wav", 2.5), Owner::Operator);
+    playlist.AddSong(song, Owner::Operator);
+    playlist.Play(Owner::Operator);
     ASSERT_TRUE(playing(song, 20000)) << "the MP3 never started";
-    EXPECT_EQ(frm.selectedSong(), 1);
+    EXPECT_EQ(playlist.selected(), 1);
     // An MP3 encoder adds some padding.
     EXPECT_NEAR(media.duration(), 2.5, 0.3);
 }
@@ -167,15 +172,15 @@ TEST_F(PlayerEngine, PlaysAnMp3AfterAWav)
 TEST_F(PlayerEngine, OneLineWithLoopStartsAgainFromTheBeginning)
 {
     const QString song = wav("loop.wav", 2.5);
-    frm.AddSong(song);
-    frm.SetLoop(true);
-    frm.spbplaysongClick();
+    playlist.AddSong(song, Owner::Operator);
+    playlist.SetLoop(true, Owner::Operator);
+    playlist.Play(Owner::Operator);
     ASSERT_TRUE(playing(song, 10000));
     ASSERT_TRUE(waitFor([&] { return media.currentPosition() >= 1.0; }, 10000));
     // Back near the start while playing: the loop restarted it.
     EXPECT_TRUE(waitFor([&] { return media.playState() == Media::Playing && media.currentPosition() < 0.9; },
                         15000));
-    EXPECT_EQ(frm.selectedSong(), 0);
+    EXPECT_EQ(playlist.selected(), 0);
     EXPECT_EQ(media.URL(), song);
 }
 
@@ -191,12 +196,12 @@ TEST_F(PlayerEngine, UnplayablePathsNeverPlayAndDoNotBlock)
     }
     const QString good = wav("good.wav", 2.5);
     for (const QString &path : {dir.filePath("missing.mp3"), empty, junk, QStringLiteral("-")}) {
-        frm.ClearSongs();
-        frm.AddSong(path);
-        frm.AddSong(good);
+        playlist.ClearSongs(Owner::Operator);
+        playlist.AddSong(path, Owner::Operator);
+        playlist.AddSong(good, Owner::Operator);
         QElapsedTimer t;
         t.start();
-        frm.spbplaysongClick();
+        playlist.Play(Owner::Operator);
         // Play only hands the file over; it never waits for it to open.
         EXPECT_LT(t.elapsed(), 2000) << path.toStdString();
 
@@ -207,29 +212,127 @@ TEST_F(PlayerEngine, UnplayablePathsNeverPlayAndDoNotBlock)
             return false;
         }, 2500);
         EXPECT_FALSE(everPlayed) << path.toStdString();
-        EXPECT_EQ(frm.selectedSong(), 0) << path.toStdString();
+        EXPECT_EQ(playlist.selected(), 0) << path.toStdString();
         EXPECT_EQ(media.URL(), path);
 
         // The engine is still fine: the operator starts the next line by hand.
-        frm.lstbsongname->setCurrentRow(1);
-        frm.lstbsongnameDblClick();
+        playlist.select(1);
+        playlist.restartSelected();
         EXPECT_TRUE(playing(good, 10000)) << path.toStdString();
-        frm.spbstopsongClick();
+        playlist.Stop(Owner::Operator);
     }
 }
 
 TEST_F(PlayerEngine, CloseMediaEndsPlaybackAndEmptiesTheList)
 {
     const QString song = wav("close.wav", 2.5);
-    frm.AddSong(song);
-    frm.spbplaysongClick();
+    playlist.AddSong(song, Owner::Operator);
+    playlist.Play(Owner::Operator);
     ASSERT_TRUE(playing(song, 10000));
-    frm.CloseMedia();
+    playlist.CloseMedia(Owner::Slot);
     EXPECT_TRUE(waitFor([&] { return media.playState() != Media::Playing; }, 5000));
     EXPECT_TRUE(media.URL().isEmpty());
-    EXPECT_TRUE(frm.songs().isEmpty());
+    EXPECT_TRUE(playlist.songs().isEmpty());
     // Nothing stays loaded to play again.
     media.play();
     QTest::qWait(500);
     EXPECT_NE(media.playState(), Media::Playing);
+}
+
+// The console's engine: nothing is loaded until the main window's first
+// paint, then libmpv loads on a helper thread; a caller that needs the engine
+// first loads it at once.
+class ConsoleEngine : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override { setMpvLibraryName(libraryName); }
+
+    QString wav(const QString &name, double seconds)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(writeSineWav(path, seconds)) << path.toStdString();
+        return path;
+    }
+    bool playing(Media *media, const QString &path, int ms)
+    {
+        return media && waitFor([&] { return media->URL() == path && media->playState() == Media::Playing; }, ms);
+    }
+
+    const QByteArray libraryName = mpvLibraryName();
+    QTemporaryDir dir;
+};
+
+TEST_F(ConsoleEngine, LoadsInTheBackgroundRightAfterTheFirstPaint)
+{
+    QObject window;
+    MpvEngine engine;
+    Playlist playlist;
+    playlist.setMediaProvider(&engine);
+    engine.loadAfterFirstPaint(&window);
+    QTest::qWait(300);
+    EXPECT_FALSE(engine.settled()) << "loaded before the window painted";
+
+    QEvent paint(QEvent::Paint);
+    QCoreApplication::sendEvent(&window, &paint);
+    ASSERT_TRUE(waitFor([&] { return engine.settled(); }, 20000));
+    // The playlist's poll takes it over by itself.
+    ASSERT_TRUE(waitFor([&] { return playlist.loadedMedia() != nullptr; }, 3000));
+    EXPECT_EQ(playlist.loadedMedia()->volume(), 100);
+    EXPECT_TRUE(engine.failure().isEmpty());
+    const QString song = wav("tone.wav", 2.5);
+    playlist.AddSong(song, Owner::Slot);
+    playlist.Play(Owner::Slot);
+    EXPECT_TRUE(playing(playlist.loadedMedia(), song, 10000));
+}
+
+// An alarm before the engine is there: it is loaded there and then, and the
+// alarm music plays.
+TEST_F(ConsoleEngine, AnAlarmBeforeTheLoadLoadsItAndPlays)
+{
+    for (const bool loading : {false, true}) {
+        MpvEngine engine;
+        Playlist playlist;
+        playlist.setMediaProvider(&engine);
+        if (loading)
+            engine.loadInBackground();
+        const QString song = wav("alarm.wav", 3.0);
+        playlist.alarmPlayer().ClearSongs();
+        playlist.alarmPlayer().AddSong(song);
+        playlist.alarmPlayer().SetLoop(true);
+        playlist.alarmPlayer().Play();
+        ASSERT_NE(playlist.loadedMedia(), nullptr) << loading;
+        EXPECT_EQ(playlist.loadedMedia()->URL(), song) << loading;
+        EXPECT_TRUE(playing(playlist.loadedMedia(), song, 10000)) << loading;
+        EXPECT_EQ(playlist.owner(), Owner::Alarm);
+    }
+}
+
+// libmpv missing: the playlist goes on without sound and says why in Chinese.
+TEST_F(ConsoleEngine, AMissingLibraryIsSaidAndNothingElseBreaks)
+{
+    setMpvLibraryName("libmpv-missing.so.9");
+    for (const bool loading : {false, true}) {
+        MpvEngine engine;
+        Playlist playlist;
+        playlist.setMediaProvider(&engine);
+        if (loading) {
+            engine.loadInBackground();
+            ASSERT_TRUE(waitFor([&] { return engine.settled(); }, 10000));
+        }
+        playlist.playAlarm({wav("alarm.wav", 1.0)}, true);
+        EXPECT_EQ(playlist.owner(), Owner::Alarm);
+        EXPECT_EQ(playlist.loadedMedia(), nullptr);
+        EXPECT_EQ(engine.engine(), nullptr);
+        EXPECT_EQ(playlist.engineFailure(),
+                  "无法加载音乐播放引擎 libmpv-missing.so.9，不能播放音乐（请安装软件包 libmpv2）");
+        playlist.timersongTimer();
+        playlist.Stop(Owner::Operator);
+        playlist.CloseMedia(Owner::Slot);
+    }
+    MpvMedia direct;
+    EXPECT_FALSE(direct.isAvailable());
+    EXPECT_FALSE(direct.failure().isEmpty());
+    direct.setURL("/x.wav");
+    direct.play();
+    EXPECT_EQ(direct.playState(), Media::Undefined);
 }

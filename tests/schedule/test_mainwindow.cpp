@@ -446,8 +446,8 @@ TEST_F(MainWindow, LoginAndLogoutSwitchTheirEntriesAndTheGate)
 TEST_F(MainWindow, MusicPlayerOpensWithoutBlockingAfterTheGate)
 {
     TfrmMain &frm = start();
-    TfrmPlayMusicNow player(&frm);
-    frmPlayMusicNow = &player;
+    TfrmPlayMusicNow &player = *frm.musicPlayer;
+    EXPECT_EQ(&player.playlist(), frm.playlist.get());
     frm.N5Click();
     EXPECT_FALSE(player.isVisible());
     EXPECT_EQ(dialogs_.texts(), QStringList{"未登录,请先登录！"});
@@ -455,7 +455,6 @@ TEST_F(MainWindow, MusicPlayerOpensWithoutBlockingAfterTheGate)
     frm.N5Click(); // returns at once: the window is not modal
     EXPECT_TRUE(player.isVisible());
     EXPECT_FALSE(player.isModal());
-    frmPlayMusicNow = nullptr;
 }
 
 TEST_F(MainWindow, TimeSyncSendsTheTimeAndSaysSo)

@@ -2,7 +2,7 @@
 // of the marks on a new day, the music player, and a program stopped by hand
 // during a slot.
 #include "common/state.h"
-#include "control/frmplaymusicnow.h"
+#include "control/playlist.h"
 #include "data/dm.h"
 #include "player/scriptedmedia.h"
 #include "schedule/frmmain.h"
@@ -33,12 +33,10 @@ protected:
     {
         ConsoleTest::SetUp();
         setShutdown(&shutdown_);
-        frmPlayMusicNow = &player_;
     }
     void TearDown() override
     {
         frm_.reset();
-        frmPlayMusicNow = nullptr;
         setShutdown(previousShutdown_);
         ConsoleTest::TearDown();
     }
@@ -49,6 +47,7 @@ protected:
         db_.dm().ExecADO1("UPDATE 程序设置 SET 状态 = '1' WHERE ID = '01'");
         clock_.set(at);
         frm_ = std::make_unique<TfrmMain>();
+        frm_->playlist->setMedia(media_);
         // The test makes the ticks.
         frm_->timerEXE->stop();
         frm_->FormShow();
@@ -71,7 +70,6 @@ protected:
     RecordingShutdown shutdown_;
     Shutdown *const previousShutdown_ = &shutdown();
     ScriptedMedia media_;
-    TfrmPlayMusicNow player_{media_};
     std::unique_ptr<TfrmMain> frm_;
 };
 
@@ -89,14 +87,14 @@ TEST_F(RunnerWindow, TheTickShowsTheClockAndPlaysTheSlotThroughThePlayer)
 
     tickAt(QDateTime(monday, QTime(8, 20, 46, 120)));
     EXPECT_EQ(frm.lblTime->text(), "08:20:46");
-    EXPECT_EQ(player_.songs(), QStringList({"/music/a.mp3", "/music/b.mp3"}));
+    EXPECT_EQ(frm_->playlist->songs(), QStringList({"/music/a.mp3", "/music/b.mp3"}));
     EXPECT_EQ(media_.calls, QStringList({"url:/music/a.mp3", "play"}));
     EXPECT_EQ(db_.scalar("SELECT 状态 FROM 分区设置 WHERE ID = '001'"), "1");
 
     media_.calls.clear();
     tickAt(QDateTime(monday, QTime(8, 40, 2)));
     EXPECT_EQ(media_.calls, QStringList({"close"}));
-    EXPECT_TRUE(player_.songs().isEmpty());
+    EXPECT_TRUE(frm_->playlist->songs().isEmpty());
     EXPECT_EQ(db_.scalar("SELECT 状态 FROM 分区设置 WHERE ID = '001'"), "0");
     EXPECT_EQ(line_.readAll(), QByteArray("T2403040840021\r"));
 }
@@ -116,7 +114,7 @@ TEST_F(RunnerWindow, StoppingTheProgramDuringASlotLeavesMusicAndMarksAlone)
     media_.calls.clear();
     tickAt(QDateTime(monday, QTime(8, 40, 1)));
     EXPECT_TRUE(media_.calls.isEmpty());
-    EXPECT_EQ(player_.songs(), QStringList({"/music/a.mp3"}));
+    EXPECT_EQ(frm_->playlist->songs(), QStringList({"/music/a.mp3"}));
     EXPECT_EQ(db_.scalar("SELECT 状态 FROM 分区设置 WHERE ID = '001'"), "1");
     EXPECT_EQ(line_.readAll(), QByteArray());
 }
