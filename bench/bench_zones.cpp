@@ -3,7 +3,7 @@
 // commands are recorded instead of slept, so they are excluded.
 #include "common/dialogs.h"
 #include "common/pause.h"
-#include "common/progress.h"
+#include "common/progressbar.h"
 #include "common/settings.h"
 #include "control/frmcallfqnow.h"
 #include "control/frmopenfqnow.h"

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-class QListWidget;
-
 namespace velmora {
 
 class Query;
@@ -19,14 +17,5 @@ enum class Resource { Programs, Zones, PowerCircuits, Outputs, InstalledSources 
 QStringList resourceItems(Query &q, Resource resource);
 // The ID of an "ID:name" item: the text before the first colon.
 QString itemId(const QString &item);
-
-// Check lists: a QListWidget whose items are checkable (in the widgets
-// library, checklist.cpp).
-void fillCheckList(QListWidget *list, const QStringList &items);
-void setAllChecked(QListWidget *list, bool checked);
-// The texts of the checked items, in list order.
-QStringList checkedItems(const QListWidget *list);
-// Checks the item whose ID is `id`; false when there is none.
-bool checkItemWithId(QListWidget *list, const QString &id);
 
 } // namespace velmora

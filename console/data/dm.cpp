@@ -3,6 +3,7 @@
 #include "../common/clock.h"
 #include "../common/dialogs.h"
 #include "../common/mainthread.h"
+#include "../common/pause.h"
 #include "../common/programfolder.h"
 #include "../common/settings.h"
 #include "../common/state.h"
@@ -21,7 +22,11 @@
 
 namespace velmora {
 
-Tdm1::Tdm1(QString folder) : folder_(std::move(folder)) {}
+Tdm1::Tdm1(QString folder) : folder_(std::move(folder))
+{
+    // A wait must not start inside a transaction of the console's module.
+    setTransactionCheck([] { return dm1 && dm1->inTransaction(); });
+}
 
 Tdm1::~Tdm1() { closeConnection(); }
 

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/progress.h"
+#include "common/progressbar.h"
 #include "common/state.h"
 #include "control/channelcommands.h"
 #include "control/frmplaymusicnow.h"

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/progress.h"
+#include "common/checklist.h"
 #include "common/resourcelist.h"
 #include "common/state.h"
 #include "common/typedbox.h"
