@@ -10,9 +10,10 @@
 #include "control/zonecommands.h"
 #include "data/dm.h"
 #include "data/ids.h"
+#include "data/programstore.h"
+#include "data/runsettingsstore.h"
 #include "hostlink/alarmreceiver.h"
 #include "hostlink/alarmstatus.h"
-#include "programstore.h"
 #include "schedulecommands.h"
 #include "slotstore.h"
 #include "hostlink/hostlink.h"
@@ -525,7 +526,7 @@ void TfrmMain::FormShow()
             RunHostProgram(RunningExeID);
             setStatusText(RunningExeID + "程序正在运行...");
         }
-        AlarmMode = programs.alarmMode();
+        AlarmMode = RunSettingsStore().alarmMode();
     });
 }
 
