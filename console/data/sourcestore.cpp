@@ -58,6 +58,9 @@ void SourceStore::setAlias(const QString &id, const QString &alias)
     dm_.connection().exec("UPDATE 音源设置 SET 音源名称 = ? WHERE ID = ?", {alias, id});
 }
 
-void SourceStore::clearStates() { dm_.connection().exec("UPDATE 音源设置 SET 状态 = '0'", {}); }
+void SourceStore::clearStates()
+{
+    dm_.transaction([&] { dm_.connection().exec("UPDATE 音源设置 SET 状态 = '0'", {}); });
+}
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "zonestore.h"
 
 #include "dm.h"
+#include "ids.h"
 
 namespace velmora {
 
@@ -51,46 +52,52 @@ bool ZoneStore::anyCalled()
 
 void ZoneStore::setAll(StateTable table, const QString &state)
 {
-    if (table == StateTable::Zones)
-        dm_.connection().exec("UPDATE 分区设置 SET 状态 = ?", {state});
-    else
-        dm_.connection().exec("UPDATE 电源设置 SET 状态 = ?", {state});
+    dm_.transaction([&] {
+        if (table == StateTable::Zones)
+            dm_.connection().exec("UPDATE 分区设置 SET 状态 = ?", {state});
+        else
+            dm_.connection().exec("UPDATE 电源设置 SET 状态 = ?", {state});
+    });
 }
 
 void ZoneStore::switchOn(StateTable table, const QStringList &ids)
 {
+    const QString set = IdSet(ids);
     dm_.transaction([&] {
-        SqliteDb &db = dm_.connection();
-        for (const QString &id : ids) {
-            if (table == StateTable::Zones)
-                db.exec("UPDATE 分区设置 SET 状态 = '1' WHERE ID = ? AND 状态 = '0'", {id});
-            else
-                db.exec("UPDATE 电源设置 SET 状态 = '1' WHERE ID = ? AND 状态 = '0'", {id});
-        }
+        if (table == StateTable::Zones)
+            dm_.connection().exec("UPDATE 分区设置 SET 状态 = '1' WHERE 状态 = '0' AND instr(?, ',' || ID || ',') > 0",
+                                  {set});
+        else
+            dm_.connection().exec("UPDATE 电源设置 SET 状态 = '1' WHERE 状态 = '0' AND instr(?, ',' || ID || ',') > 0",
+                                  {set});
     });
 }
 
 void ZoneStore::SaveZoneStates()
 {
-    dm_.connection().exec("UPDATE 即时操作呼叫分区 SET 状态 = "
-                          "(SELECT z.状态 FROM 分区设置 z WHERE z.ID = 即时操作呼叫分区.ID) "
-                          "WHERE ID IN (SELECT ID FROM 分区设置)",
-                          {});
+    dm_.transaction([&] {
+        dm_.connection().exec("UPDATE 即时操作呼叫分区 SET 状态 = "
+                              "(SELECT z.状态 FROM 分区设置 z WHERE z.ID = 即时操作呼叫分区.ID) "
+                              "WHERE ID IN (SELECT ID FROM 分区设置)",
+                              {});
+    });
 }
 
 void ZoneStore::RestoreZoneStates()
 {
-    dm_.connection().exec("UPDATE 分区设置 SET 状态 = "
-                          "(SELECT s.状态 FROM 即时操作呼叫分区 s WHERE s.ID = 分区设置.ID) "
-                          "WHERE ID IN (SELECT ID FROM 即时操作呼叫分区)",
-                          {});
+    dm_.transaction([&] {
+        dm_.connection().exec("UPDATE 分区设置 SET 状态 = "
+                              "(SELECT s.状态 FROM 即时操作呼叫分区 s WHERE s.ID = 分区设置.ID) "
+                              "WHERE ID IN (SELECT ID FROM 即时操作呼叫分区)",
+                              {});
+    });
 }
 
 void ZoneStore::markSavedCalled(const QStringList &zoneIds)
 {
     dm_.transaction([&] {
-        for (const QString &id : zoneIds)
-            dm_.connection().exec("UPDATE 即时操作呼叫分区 SET 状态 = '2' WHERE ID = ?", {id});
+        dm_.connection().exec("UPDATE 即时操作呼叫分区 SET 状态 = '2' WHERE instr(?, ',' || ID || ',') > 0",
+                              {IdSet(zoneIds)});
     });
 }
 

@@ -15,8 +15,9 @@ class Tdm1;
 // The switchable resources: zones (分区设置), power circuits (电源设置) and
 // the saved call states of zone calling (即时操作呼叫分区). The zone windows,
 // the runner's steps, the fire alarm and the alias window all come here.
-// Every write of several rows is one transaction; nothing here sends a
-// command.
+// Every write of several rows is a transaction of its own (nested in the
+// caller's when there is one), so each is one step of a stepwise operation;
+// nothing here sends a command.
 
 // The switchable resources a bulk operation covers.
 enum class StateTable { Zones, Power };
@@ -44,10 +45,10 @@ public:
     // A call is in progress exactly when some zone is "2".
     bool anyCalled();
 
-    // Every row of the table gets `state`, in one statement.
+    // Every row of the table gets `state`.
     void setAll(StateTable table, const QString &state);
     // Marks the listed rows on ("1") where they are off ("0"); rows being
-    // called keep their state. One transaction.
+    // called keep their state.
     void switchOn(StateTable table, const QStringList &ids);
 
     // Copies every zone's 状态 into the saved call states (rows with the same

@@ -12,8 +12,11 @@ void AlarmStore::recordAlarm(const QString &id, const QString &mode, const QList
 {
     dm_.transaction([&] {
         SqliteDb &db = dm_.connection();
+        QStringList inputs;
         for (int input : range)
-            db.exec("UPDATE 报警设置 SET 状态 = '1' WHERE ID = ?", {Id3(input)});
+            inputs << Id3(input);
+        // One statement for the whole range: the alarm waits for this write.
+        db.exec("UPDATE 报警设置 SET 状态 = '1' WHERE instr(?, ',' || ID || ',') > 0", {IdSet(inputs)});
         addAlarmLogRow(id, mode, at);
         QStringList marked;
         for (const QStringList &row : db.query("SELECT ID FROM 报警设置 WHERE 状态 = '1'", {}).rows)

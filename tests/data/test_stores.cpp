@@ -164,6 +164,8 @@ TEST(Stores, SwitchingOnLeavesCalledRowsAndSetAllCoversTheTable)
     zones.switchOn(StateTable::Zones, {"001", "002", "003", "129"});
     EXPECT_EQ(column(db, "SELECT 状态 FROM 分区设置 WHERE ID <= '004' ORDER BY ID"),
               QStringList({"1", "2", "1", "0"}));
+    zones.switchOn(StateTable::Power, {});
+    EXPECT_EQ(db.count("SELECT count(*) FROM 电源设置 WHERE 状态 = '1'"), 0);
     zones.switchOn(StateTable::Power, {"128"});
     EXPECT_EQ(db.scalar("SELECT 状态 FROM 电源设置 WHERE ID = '128'"), "1");
     EXPECT_EQ(db.count("SELECT count(*) FROM 电源设置 WHERE 状态 = '1'"), 1);
