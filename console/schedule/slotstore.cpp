@@ -2,6 +2,7 @@
 
 #include "common/progress.h"
 #include "data/dm.h"
+#include "data/sourcestore.h"
 
 namespace velmora {
 
@@ -156,10 +157,10 @@ SlotFrameRows SlotStore::frameRows(const QString &slotId)
     for (const QStringList &r :
          db.query("SELECT 音源ID, 节目编号 FROM 程序段音源 WHERE 程序段ID = ? ORDER BY rowid", {slotId}).rows)
         s.items.emplace_back(r.value(0), r.value(1));
-    for (const QStringList &r : db.query("SELECT ID, 音源类型, 地址码 FROM 音源设置", {}).rows)
-        s.sources.emplace(r.value(0), std::pair(r.value(1), r.value(2)));
-    s.zones = column(db.query("SELECT 分区ID FROM 程序段分区 WHERE 程序段ID = ? ORDER BY rowid", {slotId}));
-    s.powers = column(db.query("SELECT 电源ID FROM 程序段电源 WHERE 程序段ID = ? ORDER BY rowid", {slotId}));
+    for (const SourceRow &r : SourceStore(dm_).rows())
+        s.sources.emplace(r.id, std::pair(r.type, r.address));
+    s.zones = zones(slotId);
+    s.powers = powers(slotId);
     return s;
 }
 

@@ -74,7 +74,7 @@ public:
     // The program's slots by start time with their details.
     std::vector<SlotListing> listing(const QString &program);
     // What slot `slotId`'s frame is built from, with every audio source's
-    // type and address; an unknown ID gives empty values.
+    // type and address (SourceStore); an unknown ID gives empty values.
     SlotFrameRows frameRows(const QString &slotId);
 
     // Removes slot `slotId` with all its rows. A text that is no number
