@@ -4,12 +4,14 @@
 #include "common/translations.h"
 #include "control/channelcommands.h"
 #include "control/frmplaymusicnow.h"
+#include "control/mediacontrol.h"
 #include "data/dm.h"
 #include "hostlink/alarmreceiver.h"
 #include "hostlink/alarmstatus.h"
 #include "schedule/frmmain.h"
 
 #include <QApplication>
+#include <QToolButton>
 #include <QTranslator>
 
 #include <clocale>
@@ -72,7 +74,7 @@ int main(int argc, char *argv[])
     TfrmPlayMusicNow playMusicNow(&main);
     frmPlayMusicNow = &playMusicNow;
     main.alarms->setPlayer(&playMusicNow);
-    endSignOnPlayerStop(*main.alarmStatus, playMusicNow);
+    endSignOnPlayerStop(*main.alarmStatus, playMusicNow.mp1->btnStop);
     main.channels->setPlayer(&playMusicNow);
 
     // The first showing runs FormShow: port, time, the running program.

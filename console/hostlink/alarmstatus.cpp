@@ -2,10 +2,8 @@
 
 #include "alarm.h"
 #include "common/clock.h"
-#include "control/frmplaymusicnow.h"
-#include "control/mediacontrol.h"
 
-#include <QToolButton>
+#include <QAbstractButton>
 
 namespace velmora {
 
@@ -47,9 +45,9 @@ void AlarmStatus::alarmMusicStopped()
     hide();
 }
 
-void endSignOnPlayerStop(AlarmStatus &status, TfrmPlayMusicNow &player)
+void endSignOnPlayerStop(AlarmStatus &status, QAbstractButton *stop)
 {
-    QObject::connect(player.mp1->btnStop, &QToolButton::clicked, &status, &AlarmStatus::alarmMusicStopped);
+    QObject::connect(stop, &QAbstractButton::clicked, &status, &AlarmStatus::alarmMusicStopped);
 }
 
 } // namespace velmora

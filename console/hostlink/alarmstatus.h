@@ -4,10 +4,11 @@
 #include <QLabel>
 #include <QStringList>
 
+class QAbstractButton;
+
 namespace velmora {
 
 struct AlarmOutcome;
-class TfrmPlayMusicNow;
 
 // The main window's sign that a fire alarm is active: a red "火警：005区(…)
 // 14:03:22" in the status bar from the alarm until an operator stops the
@@ -32,7 +33,8 @@ private:
     QStringList zones_;
 };
 
-// The operator's stop in the music player ends the sign.
-void endSignOnPlayerStop(AlarmStatus &status, TfrmPlayMusicNow &player);
+// The operator's stop in the music player (its stop button `stop`) ends the
+// sign.
+void endSignOnPlayerStop(AlarmStatus &status, QAbstractButton *stop);
 
 } // namespace velmora

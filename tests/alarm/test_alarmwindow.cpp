@@ -83,7 +83,7 @@ protected:
         frm_->FormShow();
         frmPlayMusicNow = &player_;
         frm_->alarms->setPlayer(&player_);
-        endSignOnPlayerStop(*frm_->alarmStatus, player_);
+        endSignOnPlayerStop(*frm_->alarmStatus, player_.mp1->btnStop);
         line_.readAll();
         LogIn("管理员", "管理员");
         // A box nobody can answer fails the test instead of hanging it.
