@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 started=$SECONDS
 ./scripts/install-deps.sh
+# Folders include only what the layer table allows (a second, no build).
+./scripts/check-layers.sh
 # The Debian package, checked by the test package_deb.
 ./scripts/build-deb.sh
 build=build-test

@@ -3,14 +3,14 @@
 // commands are recorded instead of slept, so they are excluded.
 #include "common/dialogs.h"
 #include "common/pause.h"
-#include "common/progress.h"
+#include "common/progressbar.h"
 #include "common/settings.h"
 #include "control/frmcallfqnow.h"
 #include "control/frmopenfqnow.h"
-#include "control/zonestore.h"
 #include "control/zoneswitching.h"
 #include "data/dm.h"
 #include "data/schema.h"
+#include "data/zonestore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,7 +80,7 @@ int main(int argc, char *argv[])
 
     const QStringList states = {"0", "1"};
     std::printf("bulk switch database work, 128 rows:        %7.2f ms median\n",
-                median(runs, [&](int i) { setAllStates(StateTable::Zones, states[i % 2]); }));
+                median(runs, [&](int i) { ZoneStore(dm).setAll(StateTable::Zones, states[i % 2]); }));
     std::printf("whole bulk switch, waits excluded:          %7.2f ms median\n", median(runs, [&](int i) {
                     if (i % 2)
                         zones.btnAllOpenClick();
@@ -88,14 +88,15 @@ int main(int argc, char *argv[])
                         zones.btnAllCloseClick();
                 }));
     std::printf("all-call database work (save + set 128):    %7.2f ms median\n", median(runs, [&](int) {
-                    dm.transaction([] {
-                        setAllStates(StateTable::Zones, "0");
-                        SaveZoneStates();
-                        setAllStates(StateTable::Zones, "2");
+                    dm.transaction([&] {
+                        ZoneStore store(dm);
+                        store.setAll(StateTable::Zones, "0");
+                        store.SaveZoneStates();
+                        store.setAll(StateTable::Zones, "2");
                     });
                 }));
     std::printf("end of call database work (restore 128):    %7.2f ms median\n",
-                median(runs, [&](int) { RestoreZoneStates(); }));
+                median(runs, [&](int) { ZoneStore(dm).RestoreZoneStates(); }));
     std::printf("stop-all database work (128 + 128 + 16):    %7.2f ms median\n",
                 median(runs, [&](int) { resetAllStates(); }));
 

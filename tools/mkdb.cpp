@@ -6,8 +6,10 @@
 #include "common/settings.h"
 #include "data/dm.h"
 #include "data/ids.h"
+#include "data/programstore.h"
 #include "data/schema.h"
-#include "data/sqlite.h"
+#include "data/sourcestore.h"
+#include "hostlink/alarmstore.h"
 #include "schedule/slotstore.h"
 
 #include <QCoreApplication>
@@ -82,11 +84,11 @@ bool writeSiren(const QString &path)
 void addDemoWeek(const QString &folder)
 {
     velmora::Tdm1 dm(folder);
-    velmora::SqliteDb &db = dm.connection();
     dm.transaction([&] {
-        db.exec("UPDATE 音源设置 SET 音源类型 = 'CD机', 地址码 = '01' WHERE ID = '01'", {});
-        db.exec("UPDATE 音源设置 SET 音源类型 = 'MP3机', 地址码 = '02' WHERE ID = '02'", {});
-        db.exec("UPDATE 音源设置 SET 音源类型 = 'PC声卡', 地址码 = '' WHERE ID = '03'", {});
+        velmora::SourceStore sources(dm);
+        sources.setDevice("01", "CD机", "01");
+        sources.setDevice("02", "MP3机", "02");
+        sources.setDevice("03", "PC声卡", "");
         const QStringList workdays = {"星期一", "星期二", "星期三", "星期四", "星期五"};
         const QStringList everyDay = workdays + QStringList{"星期六", "星期日"};
         velmora::SlotStore store(dm);
@@ -99,11 +101,11 @@ void addDemoWeek(const QString &folder)
         const QString siren = QDir(folder).filePath(QStringLiteral("alarm005.wav"));
         if (!writeSiren(siren))
             throw velmora::DbError(QStringLiteral("Cannot write %1").arg(siren));
-        db.exec("UPDATE 报警设置 SET 音乐 = ? WHERE ID = '005'", {siren});
+        velmora::AlarmStore(dm).setMusic("005", siren);
         // The demo week runs, so the console resumes it at start.
-        db.exec("UPDATE 程序设置 SET 状态 = '1' WHERE ID = '01'", {});
+        velmora::ProgramStore(dm).setRunning("01");
     });
-    db.exec("PRAGMA journal_mode=DELETE", {});
+    dm.closeAsSingleFile();
 }
 
 // The config.ini a new site starts with: the product's name (without it the

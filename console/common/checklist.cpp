@@ -1,3 +1,5 @@
+#include "checklist.h"
+
 #include "resourcelist.h"
 
 #include <QListWidget>

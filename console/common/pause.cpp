@@ -1,6 +1,5 @@
 #include "pause.h"
 
-#include "../data/dm.h"
 #include "mainthread.h"
 
 #include <QCoreApplication>
@@ -28,13 +27,15 @@ public:
 SleepingPauser sleeping;
 std::atomic<Pauser *> current{&sleeping};
 std::atomic<MainThreadWait *> mainWait{nullptr};
+std::atomic<bool (*)()> transactionCheck{nullptr};
 } // namespace
 
 void refuseWaitInTransaction()
 {
     // The data module has one connection: an alarm handled during this wait
     // would write inside the open transaction and be rolled back with it.
-    if (onMainThread() && dm1 && dm1->inTransaction())
+    const auto transactionOpen = transactionCheck.load();
+    if (onMainThread() && transactionOpen && transactionOpen())
         throw std::logic_error("A wait was started inside a database transaction");
 }
 
@@ -43,6 +44,8 @@ void Pause(int ms)
     refuseWaitInTransaction();
     current.load()->pause(ms);
 }
+
+void setTransactionCheck(bool (*transactionOpen)()) { transactionCheck.store(transactionOpen); }
 
 void setPauser(Pauser *pauser) { current.store(pauser ? pauser : &sleeping); }
 

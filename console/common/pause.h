@@ -24,6 +24,9 @@ void Pause(int ms);
 // Throws std::logic_error when the main thread has a database transaction
 // open: whatever is about to wait must not.
 void refuseWaitInTransaction();
+// Tells the waits how to see an open transaction; the data module installs
+// its own when it is made (common comes before the data module).
+void setTransactionCheck(bool (*transactionOpen)());
 // Replaces the pauser; nullptr restores real sleeping. Not owned.
 void setPauser(Pauser *pauser);
 

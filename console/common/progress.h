@@ -1,7 +1,5 @@
 #pragma once
 
-class QProgressBar;
-
 namespace velmora {
 
 // Where the progress of an operation shows: the main window's progress bar.
@@ -12,15 +10,11 @@ public:
     virtual void setValue(int position) = 0;
 };
 
-// The main window's progress bar, used by many operations as a busy
-// indicator. Without one (tools, tests without a main window) the calls do
-// nothing. Not owned; nullptr removes it.
+// The view in use, the main window's progress bar (progressbar.h), serves
+// many operations as a busy indicator. Without one (tools, tests without a
+// main window) the calls do nothing. Not owned; nullptr removes it.
 void setProgressView(ProgressView *view);
 void setProgress(int position);
 void advanceProgress(int step);
-
-// A QProgressBar as the view (in the widgets library, progressbar.cpp).
-void setProgressBar(QProgressBar *bar);
-QProgressBar *progressBar();
 
 } // namespace velmora

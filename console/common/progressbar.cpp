@@ -1,3 +1,5 @@
+#include "progressbar.h"
+
 #include "progress.h"
 
 #include <QPointer>

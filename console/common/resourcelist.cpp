@@ -1,31 +1,22 @@
 #include "resourcelist.h"
 
-#include "data/query.h"
-
 namespace velmora {
 
-QStringList resourceItems(Query &q, Resource resource)
+std::vector<AliasRow> aliasRows(const std::vector<QStringList> &rows)
 {
-    switch (resource) {
-    case Resource::Programs:
-        q.open("SELECT ID, 程序名称 AS 名称 FROM 程序设置 ORDER BY ID", {});
-        break;
-    case Resource::Zones:
-        q.open("SELECT ID, 分区名称 AS 名称 FROM 分区设置 ORDER BY ID", {});
-        break;
-    case Resource::PowerCircuits:
-        q.open("SELECT ID, 电源名称 AS 名称 FROM 电源设置 ORDER BY ID", {});
-        break;
-    case Resource::Outputs:
-        q.open("SELECT ID, 功放名称 AS 名称 FROM 功放设置 ORDER BY ID", {});
-        break;
-    case Resource::InstalledSources:
-        q.open("SELECT ID, 音源名称 AS 名称 FROM 音源设置 WHERE 音源类型 IS NOT NULL AND 音源类型 <> '' ORDER BY ID", {});
-        break;
-    }
+    std::vector<AliasRow> out;
+    out.reserve(rows.size());
+    for (const QStringList &row : rows)
+        out.push_back({row.value(0), row.value(1)});
+    return out;
+}
+
+QStringList resourceItems(const std::vector<AliasRow> &rows)
+{
     QStringList items;
-    for (; !q.eof(); q.next())
-        items << q.str("ID") + u':' + q.str("名称");
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (const AliasRow &row : rows)
+        items << row.id + u':' + row.alias;
     return items;
 }
 

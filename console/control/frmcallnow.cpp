@@ -1,15 +1,18 @@
 #include "frmcallnow.h"
 
 #include "instantbroadcast.h"
+#include "instantplayliststore.h"
 #include "outputboxes.h"
 #include "playlist.h"
 
 #include "common/dialogs.h"
 #include "common/resourcelist.h"
 #include "common/typedbox.h"
-#include "data/dm.h"
+#include "data/channelstore.h"
 #include "data/ids.h"
+#include "data/sourcestore.h"
 #include "hostlink/hostlink.h"
+#include "users/operationlogstore.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -98,8 +101,8 @@ void TfrmcallNow::FormShow()
     guarded([this] {
         cmboutput->clear();
         cmbinput->clear();
-        cmboutput->addItems(resourceItems(dm1->ADO1, Resource::Outputs));
-        cmbinput->addItems(resourceItems(dm1->ADO1, Resource::InstalledSources));
+        cmboutput->addItems(resourceItems(ChannelStore().aliases(ChannelTable::Outputs)));
+        cmbinput->addItems(resourceItems(SourceStore().installedAliases()));
         cmboutput->setCurrentIndex(cmboutput->count() > 0 ? 0 : -1);
         cmbinput->setCurrentIndex(-1);
         cmbcontent->setCurrentIndex(0);
@@ -110,7 +113,7 @@ void TfrmcallNow::cmbinputChange()
 {
     // Any error here is ignored: the field keeps its state.
     try {
-        const QString type = LoadSourceDevice(cmbinput->currentText().left(2)).type;
+        const QString type = SourceStore().device(cmbinput->currentText().left(2)).type;
         if (type == kSoundCard) {
             cmbcontent->setEditText(QStringLiteral("000"));
             cmbcontent->setEnabled(false);
@@ -119,7 +122,7 @@ void TfrmcallNow::cmbinputChange()
             request.filter = op1Filter;
             const QStringList files = dialogs().chooseFiles(request);
             if (!files.isEmpty())
-                ReplaceInstantPlaylist(files);
+                InstantPlaylistStore().replace(files);
         } else if (type == kMicrophone) {
             cmbcontent->setEditText(QStringLiteral("000"));
             cmbcontent->setEnabled(false);
@@ -150,7 +153,7 @@ void TfrmcallNow::broadcast()
     const QString output = cmboutput->currentText().left(2);
     const QString input = cmbinput->currentText().left(2);
     const QString item = cmbcontent->currentText().left(3);
-    const SourceDevice device = LoadSourceDevice(input);
+    const SourceDevice device = SourceStore().device(input);
     if (!isDeviceAddress(device.address))
         throw std::runtime_error("The address of source " + input.toStdString()
                                  + " is not two digits: " + device.address.toStdString());
@@ -172,7 +175,7 @@ void TfrmcallNow::broadcast()
         }
         if (device.type == kSoundCard) {
             player_->ClearSongs(operatorAsks);
-            for (const QString &path : InstantPlaylist())
+            for (const QString &path : InstantPlaylistStore().paths())
                 player_->AddSong(path, operatorAsks);
             try {
                 player_->Play(operatorAsks);
@@ -180,13 +183,13 @@ void TfrmcallNow::broadcast()
             }
         }
     }
-    dm1->LogOperation(QStringLiteral("即时广播"));
+    OperationLogStore().LogOperation(QStringLiteral("即时广播"));
     close();
 }
 
 void TfrmcallNow::btncancelClick()
 {
-    if (guarded([] { ClearInstantPlaylist(); }))
+    if (guarded([] { InstantPlaylistStore().clear(); }))
         close();
 }
 

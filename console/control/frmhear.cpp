@@ -1,13 +1,13 @@
 #include "frmhear.h"
 
 #include "channelpictures.h"
-#include "channelstore.h"
 
 #include "common/dialogs.h"
 #include "common/progress.h"
-#include "data/dm.h"
+#include "data/channelstore.h"
 #include "data/ids.h"
 #include "hostlink/hostlink.h"
+#include "users/operationlogstore.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -89,7 +89,7 @@ void TfrmHear::FormShow()
 
 void TfrmHear::refresh()
 {
-    const auto rows = LoadMonitors();
+    const auto rows = ChannelStore().monitors();
     for (QToolButton *button : Hear) {
         const MonitorRow row = rows.value(button->objectName().mid(4, 2));
         button->setText(row.name);
@@ -108,16 +108,17 @@ void TfrmHear::Hear01Click(QToolButton *button)
     // Characters 5 and 6 of the button's name.
     const QString id = button->objectName().mid(4, 2);
     guarded([&] {
-        const bool wasOff = LoadMonitor(id).state == QStringLiteral("0");
+        ChannelStore channels;
+        const bool wasOff = channels.monitor(id).state == QStringLiteral("0");
         // Committed before the host is told. A channel that was on is only
         // marked off: the host hears of the new one alone.
-        MarkOnlyMonitorOn(wasOff ? id : QString());
+        channels.markOnlyMonitorOn(wasOff ? id : QString());
         if (wasOff) {
             MonitorOn(id);
-            dm1->LogOperation(QStringLiteral("开监听:") + id);
+            OperationLogStore().LogOperation(QStringLiteral("开监听:") + id);
         } else {
             MonitorOff(id);
-            dm1->LogOperation(QStringLiteral("关监听:") + id);
+            OperationLogStore().LogOperation(QStringLiteral("关监听:") + id);
         }
         refresh();
     });

@@ -1,12 +1,12 @@
 #include "frmsetvol.h"
 
 #include "channelrules.h"
-#include "channelstore.h"
 
 #include "common/dialogs.h"
-#include "data/dm.h"
+#include "data/channelstore.h"
 #include "data/ids.h"
 #include "hostlink/hostlink.h"
+#include "users/operationlogstore.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -84,9 +84,9 @@ void TfrmSetVol::sendVolume(int index)
     const QString volume = volumeText(position);
     busy_[index] = true;
     const bool sent = guarded([&] {
-        SaveVolume(channel, volume);
+        ChannelStore().SaveVolume(channel, volume);
         SetChannelVolume(channel, volume);
-        dm1->LogOperation(QStringLiteral("改变通道") + channel + QStringLiteral("的音量为") + volume);
+        OperationLogStore().LogOperation(QStringLiteral("改变通道") + channel + QStringLiteral("的音量为") + volume);
     });
     if (!sent) {
         // No follow-up after a failure: the next move tries again.

@@ -1,7 +1,5 @@
 #include "instantbroadcast.h"
 
-#include "data/dm.h"
-
 #include <algorithm>
 
 namespace velmora {
@@ -14,36 +12,6 @@ bool asciiDigits(const QString &text)
 }
 
 } // namespace
-
-SourceDevice LoadSourceDevice(const QString &id)
-{
-    dm1->OpenADO1("SELECT 音源类型, 地址码 FROM 音源设置 WHERE ID = ?", {id});
-    SourceDevice device{dm1->ADO1.str(QStringLiteral("音源类型")), dm1->ADO1.str(QStringLiteral("地址码"))};
-    dm1->ADO1.close();
-    return device;
-}
-
-QStringList InstantPlaylist()
-{
-    QStringList paths;
-    Query &q = dm1->ADO1;
-    dm1->OpenADO1("SELECT 节目路径 FROM 即时操作广播节目 ORDER BY rowid");
-    for (; !q.eof(); q.next())
-        paths << q.str(QStringLiteral("节目路径"));
-    q.close();
-    return paths;
-}
-
-void ReplaceInstantPlaylist(const QStringList &paths)
-{
-    dm1->transaction([&] {
-        dm1->ExecADO1("DELETE FROM 即时操作广播节目");
-        for (const QString &path : paths)
-            dm1->ExecADO1("INSERT INTO 即时操作广播节目 (节目路径) VALUES (?)", {path});
-    });
-}
-
-void ClearInstantPlaylist() { dm1->ExecADO1("DELETE FROM 即时操作广播节目"); }
 
 QString playTypeCode(const QString &sourceType)
 {

@@ -5,20 +5,9 @@
 
 namespace velmora {
 
-// What instant broadcast reads and writes: the sources' devices and the
-// sound-card playlist 即时操作广播节目.
-
-struct SourceDevice {
-    QString type;     // 音源类型, empty when none is attached
-    QString address;  // 地址码, empty when the device has none
-};
-SourceDevice LoadSourceDevice(const QString &id);
-
-// The playlist for the PC sound card, in the order it was chosen.
-QStringList InstantPlaylist();
-// Replaces the playlist in one transaction.
-void ReplaceInstantPlaylist(const QStringList &paths);
-void ClearInstantPlaylist();
+// The rules of instant broadcast: what the "P" command carries. The source's
+// device comes from SourceStore, the sound card's playlist from
+// InstantPlaylistStore.
 
 // The source type code of a "P" command: "1" 麦克风, "2" MP3机, "3" PC声卡,
 // "4" CD机, "5" 收音机, "0" otherwise. Slot frames number them differently.

@@ -1,8 +1,7 @@
 #include "zonecommands.h"
 
-#include "zonestore.h"
-
 #include "common/dialogs.h"
+#include "data/zonestore.h"
 #include "users/session.h"
 
 namespace velmora {
@@ -17,7 +16,7 @@ void ZoneCommands::N2Click()
     if (!CheckLogin())
         return;
     bool calling = true;
-    if (!guarded([&] { calling = anyZoneCalled(); }))
+    if (!guarded([&] { calling = ZoneStore().anyCalled(); }))
         return;
     if (calling) {
         notice(QStringLiteral("呼叫分区时无法开关分区，请先停止紧急呼叫!！"));

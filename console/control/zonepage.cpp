@@ -1,6 +1,6 @@
 #include "zonepage.h"
 
-#include "zonestore.h"
+#include "data/zonestore.h"
 
 #include "common/progress.h"
 
@@ -82,7 +82,7 @@ void ZonePage::show(int button, const QString *name, const QString &state, Field
 
 void ZonePage::SetFlag(int button, Fields fields)
 {
-    const std::optional<ZoneRow> row = zoneRow(zoneIdOf(button));
+    const std::optional<ZoneRow> row = ZoneStore().zone(zoneIdOf(button));
     show(button, row ? &row->name : nullptr, row ? row->state : QString(), fields);
 }
 
@@ -91,7 +91,7 @@ void ZonePage::refresh(Fields fields, int otherControls)
     for (int i = 0; i < otherControls; ++i)
         advanceProgress(kStep);
     // One read for the page instead of two per button.
-    const std::vector<ZoneRow> rows = zoneRows(zoneIdOf(1), zoneIdOf(kZoneButtons));
+    const std::vector<ZoneRow> rows = ZoneStore().zones(zoneIdOf(1), zoneIdOf(kZoneButtons));
     auto next = rows.begin();
     for (int button = 1; button <= kZoneButtons; ++button) {
         const QString id = zoneIdOf(button);

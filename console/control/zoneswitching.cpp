@@ -3,7 +3,9 @@
 #include "common/dialogs.h"
 #include "common/pause.h"
 #include "data/dm.h"
+#include "data/sourcestore.h"
 #include "hostlink/hostlink.h"
+#include "users/operationlogstore.h"
 
 #include <array>
 
@@ -32,40 +34,42 @@ bool runBulkSwitch(const BulkSwitch &op, const std::function<void()> &showStates
 {
     if (!confirm(QString::fromUtf8(op.question)))
         return false;
-    setAllStates(op.table, QString::fromUtf8(op.state));
+    ZoneStore().setAll(op.table, QString::fromUtf8(op.state));
     op.send();
     show(showStates);
-    dm1->LogOperation(QString::fromUtf8(op.logText));
+    OperationLogStore().LogOperation(QString::fromUtf8(op.logText));
     return true;
 }
 
 QString toggleZone(const QString &zoneId)
 {
-    if (zoneState(zoneId) == QLatin1String("0")) {
-        setZoneState(zoneId, QStringLiteral("1"));
+    ZoneStore zones;
+    if (zones.state(zoneId) == QLatin1String("0")) {
+        zones.setState(zoneId, QStringLiteral("1"));
         ZoneOn(zoneId);
-        dm1->LogOperation("开分区:" + zoneId);
+        OperationLogStore().LogOperation("开分区:" + zoneId);
         return QStringLiteral("1");
     }
     // Also a zone being called, or one without a row.
-    setZoneState(zoneId, QStringLiteral("0"));
+    zones.setState(zoneId, QStringLiteral("0"));
     ZoneOff(zoneId);
-    dm1->LogOperation("关分区:" + zoneId);
+    OperationLogStore().LogOperation("关分区:" + zoneId);
     return QStringLiteral("0");
 }
 
 bool callZone(const QString &zoneId)
 {
-    if (zoneState(zoneId) == QLatin1String("2"))
+    ZoneStore zones;
+    if (zones.state(zoneId) == QLatin1String("2"))
         return false;
     dm1->transaction([&] {
         // Only the first zone of a calling period saves the states.
-        if (!anyZoneCalled())
-            SaveZoneStates();
-        setZoneState(zoneId, QStringLiteral("2"));
+        if (!zones.anyCalled())
+            zones.SaveZoneStates();
+        zones.setState(zoneId, QStringLiteral("2"));
     });
     CallZone(zoneId);
-    dm1->LogOperation("呼叫分区：" + zoneId);
+    OperationLogStore().LogOperation("呼叫分区：" + zoneId);
     return true;
 }
 
@@ -74,12 +78,13 @@ bool callAllZones(const std::function<void()> &showStates)
     if (!confirm(QStringLiteral("确实要全区呼叫吗？")))
         return false;
     dm1->transaction([] {
-        if (!anyZoneCalled())
-            SaveZoneStates();
-        setAllStates(StateTable::Zones, QStringLiteral("2"));
+        ZoneStore zones;
+        if (!zones.anyCalled())
+            zones.SaveZoneStates();
+        zones.setAll(StateTable::Zones, QStringLiteral("2"));
     });
     AllCall();
-    dm1->LogOperation(QStringLiteral("全区呼叫"));
+    OperationLogStore().LogOperation(QStringLiteral("全区呼叫"));
     show(showStates);
     // The window stays blocked for five seconds after the call goes out.
     Pause(5000);
@@ -88,10 +93,10 @@ bool callAllZones(const std::function<void()> &showStates)
 
 void endCall(const std::function<void()> &showStates)
 {
-    RestoreZoneStates();
+    ZoneStore().RestoreZoneStates();
     EndCall();
     show(showStates);
-    dm1->LogOperation(QStringLiteral("结束呼叫"));
+    OperationLogStore().LogOperation(QStringLiteral("结束呼叫"));
 }
 
 bool stopAll(const StopAllSteps &steps)
@@ -105,6 +110,16 @@ bool stopAll(const StopAllSteps &steps)
         steps.stopProgram();
     resetAllStates();
     return true;
+}
+
+void resetAllStates()
+{
+    dm1->transaction([] {
+        ZoneStore zones;
+        zones.setAll(StateTable::Power, QStringLiteral("0"));
+        zones.setAll(StateTable::Zones, QStringLiteral("0"));
+        SourceStore().clearStates();
+    });
 }
 
 } // namespace velmora

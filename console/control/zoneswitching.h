@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zonestore.h"
+#include "data/zonestore.h"
 
 #include <QString>
 
@@ -57,5 +57,8 @@ struct StopAllSteps {
 // program and sets every power circuit, zone and source back to "0".
 // Nothing is logged. Returns false when the operator cancelled.
 bool stopAll(const StopAllSteps &steps);
+// Stop-all's write: 状态 "0" in every row of 电源设置, 分区设置 and 音源设置,
+// in one transaction.
+void resetAllStates();
 
 } // namespace velmora

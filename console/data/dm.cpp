@@ -1,12 +1,10 @@
 #include "dm.h"
 
-#include "../common/clock.h"
-#include "../common/dialogs.h"
-#include "../common/mainthread.h"
-#include "../common/programfolder.h"
-#include "../common/settings.h"
-#include "../common/state.h"
-#include "../users/operationlogstore.h"
+#include "common/dialogs.h"
+#include "common/mainthread.h"
+#include "common/pause.h"
+#include "common/programfolder.h"
+#include "common/settings.h"
 #include "upgrade.h"
 
 #include <QFileInfo>
@@ -21,7 +19,11 @@
 
 namespace velmora {
 
-Tdm1::Tdm1(QString folder) : folder_(std::move(folder)) {}
+Tdm1::Tdm1(QString folder) : folder_(std::move(folder))
+{
+    // A wait must not start inside a transaction of the console's module.
+    setTransactionCheck([] { return dm1 && dm1->inTransaction(); });
+}
 
 Tdm1::~Tdm1() { closeConnection(); }
 
@@ -103,16 +105,22 @@ void Tdm1::open()
     }
 }
 
+Tdm1 &dataModule()
+{
+    if (!dm1)
+        throw DbError(QStringLiteral("No database"));
+    return *dm1;
+}
+
 QString databaseFile(const QString &folder)
 {
     return findFileNoCase(folder.isEmpty() ? DataFolder() : folder, QStringLiteral("DB.MDB"));
 }
 
-void Tdm1::LogOperation(const QString &text)
+void Tdm1::closeAsSingleFile()
 {
-    ADO1.close();
-    const LogStamp at = logStamp();
-    OperationLogStore(*this).add(CurrentUser, at.date, text, at.time);
+    connection().exec("PRAGMA journal_mode=DELETE", {});
+    closeConnection();
 }
 
 void Tdm1::begin()

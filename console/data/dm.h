@@ -15,9 +15,10 @@ public:
     using DbError::DbError;
 };
 
-// The data module: owns the connection to DB.MDB and the query objects every
-// window reads and writes through. Main thread only: debug builds throw
-// std::logic_error on a use from another thread.
+// The data module: owns the connection to DB.MDB, its transactions and the
+// shared query objects. The stores (SlotStore, ZoneStore, …) hold every
+// statement on the tables and run them here. Main thread only: debug builds
+// throw std::logic_error on a use from another thread.
 class Tdm1 {
 public:
     // `folder` holds DB.MDB; empty means the program folder.
@@ -37,28 +38,23 @@ public:
     // provider's error when that fails.
     SqliteDb &connection();
 
-    // Windows, start-up and the serial event.
+    // The shared query objects, for a walk that needs a cursor: one per
+    // nesting level, ADO1 outside. The stores read whole results straight
+    // from the connection and need none of them.
     Query ADO1{*this}, ADO2{*this}, ADO3{*this};
-    // The schedule timer and its workers, so they never end a window's walk.
-    Query ADOExe0{*this}, ADOExe2{*this}, ADOExe3{*this};
 
     void OpenADO1(Sql sql, Params params = {}) { ADO1.open(sql, params); }
     void ExecADO1(Sql sql, Params params = {}) { ADO1.exec(sql, params); }
     void OpenADO2(Sql sql, Params params = {}) { ADO2.open(sql, params); }
     void ExecADO2(Sql sql, Params params = {}) { ADO2.exec(sql, params); }
     void OpenADO3(Sql sql, Params params = {}) { ADO3.open(sql, params); }
-    void OpenADOExe0(Sql sql, Params params = {}) { ADOExe0.open(sql, params); }
-    void OpenADOExe2(Sql sql, Params params = {}) { ADOExe2.open(sql, params); }
-    void OpenADOExe3(Sql sql, Params params = {}) { ADOExe3.open(sql, params); }
-    void ExecADOExe3(Sql sql, Params params = {}) { ADOExe3.exec(sql, params); }
-
-    // Adds a row to the operation log: the logged-in user, today's date, the
-    // text and the time of day (OperationLogStore). Drops any ADO1 result,
-    // as it always has.
-    void LogOperation(const QString &text);
 
     // The row number the last insert got (slots, users, log rows).
     long long lastInsertId() { return connection().lastInsertId(); }
+
+    // Ends the write-ahead log and closes the connection, leaving DB.MDB a
+    // single self-contained file (a tool hands a new database on).
+    void closeAsSingleFile();
 
     // Whether a transaction is open (waits check that none is).
     bool inTransaction() const { return depth_ > 0; }
@@ -103,5 +99,9 @@ QString databaseFile(const QString &folder = {});
 
 // The single data module of the console.
 inline Tdm1 *dm1 = nullptr;
+
+// *dm1, for the stores made on the console's data module; throws DbError
+// when there is none.
+Tdm1 &dataModule();
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 #include "common/mainthread.h"
 #include "common/pause.h"
 #include "data/dm.h"
+#include "data/runsettingsstore.h"
 #include "mscomm.h"
 
 #include <QDateTime>
@@ -173,10 +174,7 @@ void OpenPort()
             throw SerialError("No serial control");
         if (!dm1)
             throw SerialError("No database");
-        dm1->OpenADO1("SELECT 串口 FROM 运行设置串口");
-        if (dm1->ADO1.isEmpty())
-            throw SerialError("No serial port set");
-        const long long number = dm1->ADO1.integer(QStringLiteral("串口"));
+        const long long number = RunSettingsStore(*dm1).commPortNumber();
         if (number < 1 || number > 4)
             throw SerialError("No such serial port");
         p->setPortOpen(false);

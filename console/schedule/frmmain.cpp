@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/progress.h"
+#include "common/progressbar.h"
 #include "common/state.h"
 #include "control/channelcommands.h"
 #include "control/frmplaymusicnow.h"
@@ -10,9 +11,10 @@
 #include "control/zonecommands.h"
 #include "data/dm.h"
 #include "data/ids.h"
+#include "data/programstore.h"
+#include "data/runsettingsstore.h"
 #include "hostlink/alarmreceiver.h"
 #include "hostlink/alarmstatus.h"
-#include "programstore.h"
 #include "schedulecommands.h"
 #include "slotstore.h"
 #include "hostlink/hostlink.h"
@@ -523,7 +525,7 @@ void TfrmMain::FormShow()
             RunHostProgram(RunningExeID);
             setStatusText(RunningExeID + "程序正在运行...");
         }
-        AlarmMode = programs.alarmMode();
+        AlarmMode = RunSettingsStore().alarmMode();
     });
 }
 

@@ -3,11 +3,15 @@
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/progress.h"
+#include "common/checklist.h"
 #include "common/resourcelist.h"
 #include "common/state.h"
 #include "common/typedbox.h"
 #include "data/dm.h"
 #include "data/ids.h"
+#include "data/programstore.h"
+#include "data/sourcestore.h"
+#include "data/zonestore.h"
 #include "download.h"
 #include "slotstore.h"
 #include "weekview.h"
@@ -488,13 +492,14 @@ void TfrmNewExe::BasicSet()
     {
         const QSignalBlocker block(cmbTimeslice);
         cmbExe->clear();
-        cmbExe->addItems(resourceItems(dm1->ADO1, Resource::Programs));
+        cmbExe->addItems(resourceItems(ProgramStore().aliases()));
         const QString name = cmbTimeslice->currentText();
         cmbTimeslice->clear();
         cmbTimeslice->setEditText(name);
     }
-    fillCheckList(clbFQ, resourceItems(dm1->ADO1, Resource::Zones));
-    fillCheckList(clbPower, resourceItems(dm1->ADO1, Resource::PowerCircuits));
+    ZoneStore zones;
+    fillCheckList(clbFQ, resourceItems(zones.aliases(StateTable::Zones)));
+    fillCheckList(clbPower, resourceItems(zones.aliases(StateTable::Power)));
     // A name cut in its grid cell is read whole from the tip.
     for (QListWidget *grid : {clbFQ, clbPower})
         for (int i = 0; i < grid->count(); ++i)
@@ -514,7 +519,7 @@ void TfrmNewExe::BasicSet()
 void TfrmNewExe::fillSources()
 {
     lvVs->setRowCount(0);
-    for (const SlotSource &source : SlotStore().sources()) {
+    for (const SourceRow &source : SourceStore().installed()) {
         const int r = lvVs->rowCount();
         lvVs->insertRow(r);
         const QStringList cells = {source.id, source.type, source.address, source.name, QString()};

@@ -5,9 +5,11 @@
 #include "common/mainthread.h"
 #include "common/pause.h"
 #include "common/state.h"
+#include "data/runsettingsstore.h"
+#include "data/zonestore.h"
 #include "hostlink/hostlink.h"
-#include "runnerstore.h"
 #include "shutdown.h"
+#include "slotstore.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -32,6 +34,28 @@ QDateTime shutdownMoment(int at, const QDateTime &now)
     if (moment < now)
         moment = moment.addDays(1);
     return moment;
+}
+
+// Today's marked slots as the tick sees them; rows whose times are not
+// "HH:MM" are left out.
+std::vector<MarkedSlot> markedSlots()
+{
+    std::vector<MarkedSlot> today;
+    for (const SlotTimes &s : SlotStore().marked()) {
+        const std::optional<int> start = slotSeconds(s.start);
+        const std::optional<int> end = slotSeconds(s.end);
+        if (start && end)
+            today.push_back({s.id, *start, *end, s.loop});
+    }
+    return today;
+}
+
+// The daily shutdown time in seconds of the day; nothing without a row or
+// with a stored text that is not "HH:MM:SS".
+std::optional<int> shutdownTime()
+{
+    const std::optional<QString> at = RunSettingsStore().shutdownTime();
+    return at ? clockSeconds(*at) : std::nullopt;
 }
 
 } // namespace
@@ -74,7 +98,7 @@ ScheduleRunner::~ScheduleRunner() { finishWorkers(); }
 
 void ScheduleRunner::CheckAutoShutdown()
 {
-    const std::optional<int> at = runnerstore::shutdownTime();
+    const std::optional<int> at = shutdownTime();
     const QDateTime now = clock().now();
     if (!at || !shutdownDue(*at, now.time()))
         return;
@@ -90,7 +114,7 @@ bool ScheduleRunner::walkSlots(const QDateTime &now)
 {
     const QTime t = now.time();
     const int T = t.hour() * 3600 + t.minute() * 60 + t.second();
-    const TickPlan plan = planTick(T, runnerstore::markedSlots(), SliceState);
+    const TickPlan plan = planTick(T, markedSlots(), SliceState);
     for (const TickPlan::Order &order : plan.orders) {
         RunSliceID = order.slot.id;
         if (order.start) {
@@ -191,7 +215,7 @@ void ScheduleRunner::seeEndedWorkers() const { const std::lock_guard lock(ends_)
 
 void ScheduleRunner::PlaySlice(const QString &slice, const QString &loop)
 {
-    const QStringList paths = runnerstore::playlist(slice);
+    const QStringList paths = SlotStore().playlist(slice);
     views_.clearSongs();
     for (const QString &path : paths)
         views_.addSong(path);
@@ -201,19 +225,19 @@ void ScheduleRunner::PlaySlice(const QString &slice, const QString &loop)
 
 void ScheduleRunner::ShowSliceChannels(const QString &slice)
 {
-    for (const auto &[output, source] : runnerstore::routing(slice))
+    for (const auto &[output, source] : SlotStore().routing(slice))
         views_.showOutputSource(output, source);
 }
 
 void ScheduleRunner::OpenSliceZones(const QString &slice)
 {
-    runnerstore::openSliceZones(slice);
+    ZoneStore().switchOn(StateTable::Zones, SlotStore().zones(slice));
     views_.refreshZoneWindows();
 }
 
 void ScheduleRunner::OpenSlicePowers(const QString &slice)
 {
-    runnerstore::openSlicePowers(slice);
+    ZoneStore().switchOn(StateTable::Power, SlotStore().powers(slice));
     views_.refreshPowerWindow();
 }
 
@@ -221,13 +245,13 @@ void ScheduleRunner::StopSliceMusic() { views_.closeMedia(); }
 
 void ScheduleRunner::CloseAllZones()
 {
-    runnerstore::closeAllZones();
+    ZoneStore().setAll(StateTable::Zones, QStringLiteral("0"));
     views_.refreshZoneWindows();
 }
 
 void ScheduleRunner::CloseAllPowers()
 {
-    runnerstore::closeAllPowers();
+    ZoneStore().setAll(StateTable::Power, QStringLiteral("0"));
     views_.refreshPowerWindow();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/progress.h"
 #include "data/dm.h"
+#include "data/sourcestore.h"
 
 namespace velmora {
 
@@ -29,7 +30,7 @@ QString listed(const ResultSet &r)
 
 SlotStore::SlotStore(Tdm1 &dm) : dm_(dm) {}
 
-SlotStore::SlotStore() : dm_(*dm1) {}
+SlotStore::SlotStore() : dm_(dataModule()) {}
 
 long long SlotStore::insert(const SlotDraft &s)
 {
@@ -80,15 +81,15 @@ SlotDraft SlotStore::load(long long id)
     s.loop = row.value(4);
     const QString slot = QString::number(id);
     s.weekdays = column(db.query("SELECT 星期 FROM 程序段星期 WHERE 程序段ID = ?", {slot}));
-    s.playlist = column(db.query("SELECT 节目路径 FROM 程序段PC声卡节目 WHERE 程序段ID = ? ORDER BY rowid", {slot}));
+    s.playlist = playlist(slot);
     for (const QStringList &r :
          db.query("SELECT 音源ID, 节目编号 FROM 程序段音源 WHERE 程序段ID = ? ORDER BY rowid", {slot}).rows)
         s.sources.emplace_back(r.value(0), r.value(1));
     for (const QStringList &r :
          db.query("SELECT 功放ID, 音源ID FROM 程序段通道 WHERE 程序段ID = ? ORDER BY rowid", {slot}).rows)
         s.routing.emplace_back(r.value(0), r.value(1));
-    s.zones = column(db.query("SELECT 分区ID FROM 程序段分区 WHERE 程序段ID = ? ORDER BY rowid", {slot}));
-    s.powers = column(db.query("SELECT 电源ID FROM 程序段电源 WHERE 程序段ID = ? ORDER BY rowid", {slot}));
+    s.zones = zones(slot);
+    s.powers = powers(slot);
     return s;
 }
 
@@ -156,10 +157,10 @@ SlotFrameRows SlotStore::frameRows(const QString &slotId)
     for (const QStringList &r :
          db.query("SELECT 音源ID, 节目编号 FROM 程序段音源 WHERE 程序段ID = ? ORDER BY rowid", {slotId}).rows)
         s.items.emplace_back(r.value(0), r.value(1));
-    for (const QStringList &r : db.query("SELECT ID, 音源类型, 地址码 FROM 音源设置", {}).rows)
-        s.sources.emplace(r.value(0), std::pair(r.value(1), r.value(2)));
-    s.zones = column(db.query("SELECT 分区ID FROM 程序段分区 WHERE 程序段ID = ? ORDER BY rowid", {slotId}));
-    s.powers = column(db.query("SELECT 电源ID FROM 程序段电源 WHERE 程序段ID = ? ORDER BY rowid", {slotId}));
+    for (const SourceRow &r : SourceStore(dm_).rows())
+        s.sources.emplace(r.id, std::pair(r.type, r.address));
+    s.zones = zones(slotId);
+    s.powers = powers(slotId);
     return s;
 }
 
@@ -207,13 +208,38 @@ void SlotStore::markToday(const QString &running, const QString &weekday)
     });
 }
 
-std::vector<SlotSource> SlotStore::sources()
+std::vector<SlotTimes> SlotStore::marked()
 {
-    std::vector<SlotSource> list;
+    std::vector<SlotTimes> marked;
     for (const QStringList &r :
-         dm_.connection().query("SELECT ID, 音源类型, 地址码, 音源名称 FROM 音源设置 WHERE 音源类型 <> '' ORDER BY ID", {}).rows)
-        list.push_back({r.value(0), r.value(1), r.value(2), r.value(3)});
-    return list;
+         dm_.connection().query("SELECT ID, 开始时间, 结束时间, 是否循环 FROM 程序段设置 WHERE 状态 = '1' ORDER BY ID", {}).rows)
+        marked.push_back({r.value(0), r.value(1), r.value(2), r.value(3)});
+    return marked;
+}
+
+QStringList SlotStore::playlist(const QString &slotId)
+{
+    return column(dm_.connection().query("SELECT 节目路径 FROM 程序段PC声卡节目 WHERE 程序段ID = ? ORDER BY rowid", {slotId}));
+}
+
+std::vector<std::pair<QString, QString>> SlotStore::routing(const QString &slotId)
+{
+    std::vector<std::pair<QString, QString>> outputs;
+    for (const QStringList &r :
+         dm_.connection().query("SELECT 功放ID, 音源ID FROM 程序段通道 WHERE 程序段ID = ? AND 音源ID <> '00' ORDER BY rowid",
+                                {slotId}).rows)
+        outputs.emplace_back(r.value(0), r.value(1));
+    return outputs;
+}
+
+QStringList SlotStore::zones(const QString &slotId)
+{
+    return column(dm_.connection().query("SELECT 分区ID FROM 程序段分区 WHERE 程序段ID = ? ORDER BY rowid", {slotId}));
+}
+
+QStringList SlotStore::powers(const QString &slotId)
+{
+    return column(dm_.connection().query("SELECT 电源ID FROM 程序段电源 WHERE 程序段ID = ? ORDER BY rowid", {slotId}));
 }
 
 } // namespace velmora

@@ -43,15 +43,15 @@ struct SlotListing {
     QStringList weekdays;
 };
 
-// An installed source a slot may use (音源设置 rows with a type).
-struct SlotSource {
-    QString id, type, address, name;
+// A slot marked to play today, its times as stored ("HH:MM").
+struct SlotTimes {
+    QString id, start, end, loop;
 };
 
 // Every statement on the slot tables (程序段设置 and its detail tables). All
 // writers of slots (the editor, the deletion window, the main window, the
-// tools and test fixtures) go through here. Several-row writes are one
-// transaction each.
+// tools and test fixtures) and the runner's reads go through here.
+// Several-row writes are one transaction each.
 class SlotStore {
 public:
     explicit SlotStore(Tdm1 &dm);
@@ -74,7 +74,7 @@ public:
     // The program's slots by start time with their details.
     std::vector<SlotListing> listing(const QString &program);
     // What slot `slotId`'s frame is built from, with every audio source's
-    // type and address; an unknown ID gives empty values.
+    // type and address (SourceStore); an unknown ID gives empty values.
     SlotFrameRows frameRows(const QString &slotId);
 
     // Removes slot `slotId` with all its rows. A text that is no number
@@ -88,8 +88,16 @@ public:
     // the runner plays; every other slot is unmarked.
     void markToday(const QString &running, const QString &weekday);
 
-    // The installed sources, by ID.
-    std::vector<SlotSource> sources();
+    // The runner's reads. The slots marked to play today, by ID.
+    std::vector<SlotTimes> marked();
+    // The slot's PC sound-card playlist, in stored order.
+    QStringList playlist(const QString &slotId);
+    // The slot's routing: (output, source) for every output whose source is
+    // not "00", in stored order.
+    std::vector<std::pair<QString, QString>> routing(const QString &slotId);
+    // The slot's zones and power circuits, in stored order.
+    QStringList zones(const QString &slotId);
+    QStringList powers(const QString &slotId);
 
 private:
     Tdm1 &dm_;

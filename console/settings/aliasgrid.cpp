@@ -35,7 +35,7 @@ TAliasGrid::TAliasGrid(const AliasTab &tab, QWidget *parent) : QWidget(parent), 
 
 int TAliasGrid::aliasColumn() const { return static_cast<int>(tab_.headings.size()) - 1; }
 
-void TAliasGrid::Update() { fillReportList(lv, aliasRows(tab_.table)); }
+void TAliasGrid::Update() { fillReportList(lv, aliasLines(tab_.table)); }
 
 void TAliasGrid::lvClick()
 {

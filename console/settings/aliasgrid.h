@@ -1,6 +1,6 @@
 #pragma once
 
-#include "aliasstore.h"
+#include "aliases.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,12 +1,15 @@
 #include "frmbasicset.h"
 
 #include "portswitch.h"
-#include "settingsstore.h"
+#include "settingsrules.h"
 #include "settingswidgets.h"
 
 #include "common/clock.h"
 #include "common/settings.h"
 #include "common/state.h"
+#include "data/runsettingsstore.h"
+#include "data/sourcestore.h"
+#include "hostlink/alarmstore.h"
 #include "hostlink/hostlink.h"
 #include "hostlink/serialdevices.h"
 
@@ -272,17 +275,18 @@ void TfrmBasicSet::showEvent(QShowEvent *event)
 void TfrmBasicSet::FormShow()
 {
     guarded([this] {
-        rgCom->setItemIndex(storedIndex(storedCommPort(), 1, 4));
+        RunSettingsStore settings;
+        rgCom->setItemIndex(storedIndex(settings.commPort(), 1, 4));
         showPortMapping();
-        rgAlarmModal->setItemIndex(storedIndex(storedAlarmMode(), 0, 6));
+        rgAlarmModal->setItemIndex(storedIndex(settings.alarmMode(), 0, 6));
 
         std::vector<QStringList> sources;
-        for (const SourceRow &s : sourceRows())
+        for (const SourceRow &s : SourceStore().rows())
             sources.push_back({s.id, s.type, s.address, s.name});
         fillReportList(lvVs, sources);
 
         dtp->setTime(clock().now().time());
-        if (const std::optional<QString> time = storedShutdownTime()) {
+        if (const std::optional<QString> time = settings.shutdownTime()) {
             showShutdown(*time);
             const QTime at = QTime::fromString(*time, QStringLiteral("HH:mm:ss"));
             if (at.isValid())
@@ -295,7 +299,7 @@ void TfrmBasicSet::FormShow()
         rbNoClick();
 
         std::vector<QStringList> music;
-        for (const AlarmMusicRow &a : alarmMusicRows())
+        for (const AlarmInputRow &a : AlarmStore().inputs())
             music.push_back({a.id, a.name, a.music});
         fillReportList(lvAlarmMusic, music);
     });
@@ -318,7 +322,7 @@ void TfrmBasicSet::SpeedButton5Click()
         return;
     }
     guarded([port] {
-        storeCommPort(port);
+        RunSettingsStore().setCommPort(port);
         notice(kChanged);
     });
 }
@@ -383,7 +387,7 @@ void TfrmBasicSet::SpeedButton4Click()
     if (mode < 0)
         return;
     guarded([mode] {
-        storeAlarmMode(mode);
+        RunSettingsStore().setAlarmMode(mode);
         // The console's own alarm path follows the stored mode at once,
         // whatever becomes of the command.
         AlarmMode = QString::number(mode);
@@ -428,7 +432,7 @@ void TfrmBasicSet::SpeedButton2Click()
         return;
     }
     guarded([&] {
-        storeSourceDevice(cellText(lvVs, line, 0), type, address);
+        SourceStore().setDevice(cellText(lvVs, line, 0), type, address);
         setCellText(lvVs, line, 1, type);
         setCellText(lvVs, line, 2, address);
     });
@@ -440,7 +444,7 @@ void TfrmBasicSet::SpeedButton3Click()
     if (line < 0)
         return;
     guarded([&] {
-        storeSourceDevice(cellText(lvVs, line, 0), QString(), QString());
+        SourceStore().setDevice(cellText(lvVs, line, 0), QString(), QString());
         setCellText(lvVs, line, 1, QString());
         setCellText(lvVs, line, 2, QString());
     });
@@ -453,12 +457,12 @@ void TfrmBasicSet::SpeedButton6Click()
     if (rbYes->isChecked()) {
         const QString time = shutdownText(dtp->time());
         guarded([&] {
-            storeShutdownTime(time);
+            RunSettingsStore().setShutdownTime(time);
             showShutdown(time);
         });
     } else if (rbNo->isChecked()) {
         guarded([&] {
-            storeShutdownTime(std::nullopt);
+            RunSettingsStore().setShutdownTime(std::nullopt);
             showShutdown({});
         });
     }
@@ -478,7 +482,7 @@ void TfrmBasicSet::sbChangeClick()
         return;
     const QString music = edtMusic->text();
     guarded([&] {
-        storeAlarmMusic(cellText(lvAlarmMusic, line, 0), music);
+        AlarmStore().setMusic(cellText(lvAlarmMusic, line, 0), music);
         setCellText(lvAlarmMusic, line, 2, music);
     });
 }

@@ -1,9 +1,7 @@
 #include "frmrecordofalarm.h"
 
-#include "historystore.h"
-
 #include "common/dialogs.h"
-#include "data/dm.h"
+#include "hostlink/alarmstore.h"
 
 namespace velmora {
 
@@ -21,19 +19,19 @@ TfrmRecordOfAlarm::TfrmRecordOfAlarm(QWidget *parent)
 void TfrmRecordOfAlarm::FormShow()
 {
     resetDates();
-    guarded([this] { ShowRecords([] { return alarmLog(*dm1); }); });
+    guarded([this] { ShowRecords([] { return AlarmStore().log(); }); });
 }
 
 void TfrmRecordOfAlarm::dtpEndChange()
 {
     guarded([this] {
-        if (alarmLogIsEmpty(*dm1))
+        if (AlarmStore().logIsEmpty())
             return;
         if (startAfterEnd()) {
             notice(QStringLiteral("开始时间不能大于结束时间！"));
             return;
         }
-        ShowRecords([this] { return alarmLog(*dm1, startDate(), endDate()); });
+        ShowRecords([this] { return AlarmStore().log(startDate(), endDate()); });
     });
 }
 

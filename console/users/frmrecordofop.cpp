@@ -1,9 +1,9 @@
 #include "frmrecordofop.h"
 
-#include "historystore.h"
+#include "operationlogstore.h"
+#include "userstore.h"
 
 #include "common/dialogs.h"
-#include "data/dm.h"
 
 #include <QLabel>
 #include <QSignalBlocker>
@@ -37,20 +37,20 @@ void TfrmRecordOfOP::FormShow()
         cmbUser->clear();
     }
     guarded([this] {
-        const QStringList names = userNames(*dm1);
+        const QStringList names = UserStore().names();
         {
             const QSignalBlocker quiet(cmbUser);
             cmbUser->addItems(names);
             cmbUser->setCurrentIndex(-1);
         }
-        ShowRecords([] { return operationLog(*dm1); });
+        ShowRecords([] { return OperationLogStore().log(); });
     });
 }
 
 void TfrmRecordOfOP::dtpEndChange()
 {
     // All users, whatever cmbUser shows; a start after the end lists nothing.
-    guarded([this] { ShowRecords([this] { return operationLog(*dm1, startDate(), endDate()); }); });
+    guarded([this] { ShowRecords([this] { return OperationLogStore().log(startDate(), endDate()); }); });
 }
 
 void TfrmRecordOfOP::cmbUserChange()
@@ -60,7 +60,7 @@ void TfrmRecordOfOP::cmbUserChange()
         return;
     }
     const QString user = cmbUser->currentText();
-    guarded([&] { ShowRecords([&] { return operationLogOfUser(*dm1, startDate(), endDate(), user); }); });
+    guarded([&] { ShowRecords([&] { return OperationLogStore().logOfUser(startDate(), endDate(), user); }); });
 }
 
 } // namespace velmora

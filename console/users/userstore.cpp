@@ -6,7 +6,7 @@ namespace velmora {
 
 UserStore::UserStore(Tdm1 &dm) : dm_(dm) {}
 
-UserStore::UserStore() : dm_(*dm1) {}
+UserStore::UserStore() : dm_(dataModule()) {}
 
 std::vector<UserRow> UserStore::list()
 {
@@ -14,6 +14,14 @@ std::vector<UserRow> UserStore::list()
     for (const QStringList &r : dm_.connection().query("SELECT ID, 姓名, 操作权限 FROM 用户设置", {}).rows)
         users.push_back({r.value(0).toLongLong(), r.value(1), {}, r.value(2)});
     return users;
+}
+
+QStringList UserStore::names()
+{
+    QStringList names;
+    for (const QStringList &row : dm_.connection().query("SELECT 姓名 FROM 用户设置 ORDER BY ID", {}).rows)
+        names << row.value(0);
+    return names;
 }
 
 std::optional<UserRow> UserStore::find(const QString &name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -17,7 +18,8 @@ struct UserRow {
     QString power;
 };
 
-// Every statement on the users table.
+// Every statement on the users table (用户设置): the login, the user
+// management windows and the operation log window's user list.
 class UserStore {
 public:
     explicit UserStore(Tdm1 &dm);
@@ -26,6 +28,8 @@ public:
 
     // Every user in stored order; the password is left empty.
     std::vector<UserRow> list();
+    // 姓名 of every user, in the order they were added.
+    QStringList names();
     // The user called `name` (the first if several); none when there is no
     // such row.
     std::optional<UserRow> find(const QString &name);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/progress.h"
+#include "common/progressbar.h"
 #include "hostlink/hostlink.h"
 #include "hostlink/mscomm.h"
 #include "hostsimmodel.h"

@@ -1,6 +1,7 @@
 #include "control/frmcallnow.h"
 #include "control/frmchangechunnelnow.h"
 #include "control/instantbroadcast.h"
+#include "control/instantplayliststore.h"
 #include "control/mpvmedia.h"
 #include "control/playlist.h"
 #include "controlfixture.h"
@@ -160,11 +161,11 @@ TEST_F(InstantBroadcast, TheSoundCardPlaysTheChosenFilesFromTheFirst)
     ASSERT_EQ(dialogs_.fileRequests.size(), 1u);
     EXPECT_EQ(dialogs_.fileRequests[0].kind, FileRequest::Kind::OpenMany);
     EXPECT_EQ(dialogs_.fileRequests[0].filter, "mp3文件|*.mp3|CD音频|*.cd|WAV/OGG音频文件|*.wav;*.ogg");
-    EXPECT_EQ(InstantPlaylist(), files);
+    EXPECT_EQ(InstantPlaylistStore().paths(), files);
 
     // Choosing again and cancelling keeps the list.
     pick(frm_.cmbinput, "06:");
-    EXPECT_EQ(InstantPlaylist(), files);
+    EXPECT_EQ(InstantPlaylistStore().paths(), files);
 
     dialogs_.answer(Answer::Ok);
     frm_.btnconfirmClick();
@@ -193,11 +194,11 @@ TEST_F(InstantBroadcast, ItEndsAlarmMusic)
 
 TEST_F(InstantBroadcast, NewFilesReplaceTheListInOneGo)
 {
-    ReplaceInstantPlaylist({"/old/1.mp3", "/old/2.mp3", "/old/3.mp3"});
+    InstantPlaylistStore().replace({"/old/1.mp3", "/old/2.mp3", "/old/3.mp3"});
     open();
     dialogs_.chooseNext({"/new/x.mp3"});
     pick(frm_.cmbinput, "06:");
-    EXPECT_EQ(InstantPlaylist(), QStringList{"/new/x.mp3"});
+    EXPECT_EQ(InstantPlaylistStore().paths(), QStringList{"/new/x.mp3"});
 }
 
 TEST_F(InstantBroadcast, TheMicrophoneTakesNoItemAndNoFiles)
@@ -302,13 +303,13 @@ TEST_F(InstantBroadcast, AnAddressTheHostWouldMisreadStopsBeforeAnythingIsSent)
 
 TEST_F(InstantBroadcast, CancelEmptiesThePlaylistTheTitleBarDoesNot)
 {
-    ReplaceInstantPlaylist({"/music/a.mp3"});
+    InstantPlaylistStore().replace({"/music/a.mp3"});
     open();
     frm_.close();
-    EXPECT_EQ(InstantPlaylist(), QStringList{"/music/a.mp3"});
+    EXPECT_EQ(InstantPlaylistStore().paths(), QStringList{"/music/a.mp3"});
     open();
     frm_.btncancel->click();
-    EXPECT_TRUE(InstantPlaylist().isEmpty());
+    EXPECT_TRUE(InstantPlaylistStore().paths().isEmpty());
     EXPECT_FALSE(frm_.isVisible());
 }
 

@@ -1,7 +1,7 @@
 // Page arithmetic, the state pictures and the zone store, without windows.
 #include "control/zonepaging.h"
-#include "control/zonestore.h"
 #include "control/zoneswitching.h"
+#include "data/zonestore.h"
 #include "zonefixture.h"
 
 #include <gtest/gtest.h>
@@ -52,48 +52,51 @@ TEST(ZonePaging, StateChoosesThePicture)
         EXPECT_EQ(pictureForState(QString::fromLatin1(other)), ZonePicture::Unchanged) << other;
 }
 
-using ZoneStore = ZoneTest;
+using ZoneStoreTest = ZoneTest;
 
-TEST_F(ZoneStore, SaveAndRestoreCopyEveryZoneWithARow)
+TEST_F(ZoneStoreTest, SaveAndRestoreCopyEveryZoneWithARow)
 {
+    velmora::ZoneStore store;
     setZone("003", "1");
     setZone("128", "2");
-    SaveZoneStates();
+    store.SaveZoneStates();
     QStringList expected = repeated("0", 128);
     expected[2] = "1";
     expected[127] = "2";
     EXPECT_EQ(savedStates(), expected);
 
     dm1->ExecADO1("UPDATE 分区设置 SET 状态 = '1'");
-    RestoreZoneStates();
+    store.RestoreZoneStates();
     EXPECT_EQ(zoneStates(), expected);
 }
 
-TEST_F(ZoneStore, ZoneWithoutASavedRowIsNeitherSavedNorRestored)
+TEST_F(ZoneStoreTest, ZoneWithoutASavedRowIsNeitherSavedNorRestored)
 {
+    velmora::ZoneStore store;
     dm1->ExecADO1("DELETE FROM 即时操作呼叫分区 WHERE ID = '007'");
     setZone("007", "2");
-    SaveZoneStates();
+    store.SaveZoneStates();
     EXPECT_EQ(db_.count("SELECT count(*) FROM 即时操作呼叫分区"), 127);
-    RestoreZoneStates();
+    store.RestoreZoneStates();
     EXPECT_EQ(zone("007"), "2");
 }
 
-TEST_F(ZoneStore, PageRowsAndMissingRows)
+TEST_F(ZoneStoreTest, PageRowsAndMissingRows)
 {
+    velmora::ZoneStore store;
     dm1->ExecADO1("UPDATE 分区设置 SET 分区名称 = '大厅', 状态 = '1' WHERE ID = '033'");
     dm1->ExecADO1("DELETE FROM 分区设置 WHERE ID = '040'");
-    const std::vector<ZoneRow> rows = zoneRows("033", "064");
+    const std::vector<ZoneRow> rows = store.zones("033", "064");
     ASSERT_EQ(rows.size(), 31u);
     EXPECT_EQ(rows.front().id, "033");
     EXPECT_EQ(rows.front().name, "大厅");
     EXPECT_EQ(rows.front().state, "1");
     EXPECT_EQ(rows.back().id, "064");
-    EXPECT_FALSE(zoneRow("040").has_value());
-    EXPECT_EQ(zoneState("040"), "");
-    EXPECT_FALSE(anyZoneCalled());
+    EXPECT_FALSE(store.zone("040").has_value());
+    EXPECT_EQ(store.state("040"), "");
+    EXPECT_FALSE(store.anyCalled());
     setZone("100", "2");
-    EXPECT_TRUE(anyZoneCalled());
+    EXPECT_TRUE(store.anyCalled());
 }
 
 } // namespace

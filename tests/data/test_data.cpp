@@ -6,6 +6,7 @@
 #include "data/ids.h"
 #include "support/scripteddialogs.h"
 #include "support/testdb.h"
+#include "users/operationlogstore.h"
 
 #include <gtest/gtest.h>
 
@@ -126,10 +127,10 @@ TEST(DataModule, LogOperationStoresTheDateAndTimeOfDayApartAndTheCurrentUser)
     FixedClock at(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
     setClock(&at);
     CurrentUser.clear();
-    dm1->LogOperation("开关分区");
+    OperationLogStore(*dm1).LogOperation("开关分区");
     CurrentUser = "张三";
     dm1->OpenADO1("SELECT ID FROM 程序设置");
-    dm1->LogOperation("全部停止");
+    OperationLogStore(*dm1).LogOperation("全部停止");
     CurrentUser.clear();
     setClock(nullptr);
 

@@ -5,7 +5,8 @@
 #include "data/schema.h"
 #include "support/scripteddialogs.h"
 #include "support/testdb.h"
-#include "users/historystore.h"
+#include "hostlink/alarmstore.h"
+#include "users/operationlogstore.h"
 
 #include <gtest/gtest.h>
 
@@ -54,16 +55,16 @@ TEST(Upgrade, AnOldDatabaseGetsItsTimeColumnsWhenTheConsoleOpensIt)
         EXPECT_EQ(columnNames(dm, "PRAGMA table_info(报警记录)"), (QStringList{"ID", "报警ID", "报警模式", "报警时间", "时间"}));
 
         CurrentUser = "张三";
-        dm.LogOperation("全部停止");
+        OperationLogStore(dm).LogOperation("全部停止");
         CurrentUser.clear();
         dm.ExecADO1("INSERT INTO 报警记录 (报警ID, 报警模式, 报警时间, 时间) VALUES ('017', '6', '2024-03-05', '07:08:09')");
 
         // Rows written before keep an empty time; new ones carry it.
-        const ResultSet ops = operationLog(dm);
+        const ResultSet ops = OperationLogStore(dm).log();
         ASSERT_EQ(ops.rows.size(), 2u);
         EXPECT_EQ(ops.rows[0], (QStringList{"2", "张三", "2024-03-05", "全部停止", "07:08:09"}));
         EXPECT_EQ(ops.rows[1], (QStringList{"1", "管理员", "2023-12-31", "开关分区", ""}));
-        const ResultSet alarms = alarmLog(dm);
+        const ResultSet alarms = AlarmStore(dm).log();
         ASSERT_EQ(alarms.rows.size(), 2u);
         EXPECT_EQ(alarms.rows[0], (QStringList{"2", "017", "6", "2024-03-05", "07:08:09"}));
         EXPECT_EQ(alarms.rows[1], (QStringList{"1", "005", "2", "2023-12-30", ""}));

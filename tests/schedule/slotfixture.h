@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/pause.h"
+#include "common/checklist.h"
 #include "common/resourcelist.h"
 #include "common/state.h"
 #include "data/dm.h"

@@ -122,4 +122,33 @@ TEST(SlotStore, MarksTodaysSlotsOfTheRunningProgramOnly)
     EXPECT_EQ(marked(monday), "0");
 }
 
+// What the runner reads of a marked slot: the marked ones by ID, and the
+// slot's playlist, routing (without unrouted outputs), zones and power
+// circuits in stored order.
+TEST(SlotStore, TheRunnerReadsMarkedSlotsAndTheirRows)
+{
+    test::TestDb db;
+    SlotStore store;
+    const long long first = store.insert(example("早操"));
+    const long long second = store.insert(example("午间"));
+    store.insert(example("晚间"));
+    db.dm().connection().exec("UPDATE 程序段设置 SET 状态 = '1' WHERE ID IN (?, ?)", {second, first});
+
+    const std::vector<SlotTimes> marked = store.marked();
+    ASSERT_EQ(marked.size(), 2u);
+    EXPECT_EQ(marked[0].id, QString::number(first));
+    EXPECT_EQ(marked[1].id, QString::number(second));
+    EXPECT_EQ(marked[0].start, "08:20");
+    EXPECT_EQ(marked[0].end, "08:40");
+    EXPECT_EQ(marked[0].loop, "是");
+
+    const QString slot = QString::number(first);
+    EXPECT_EQ(store.playlist(slot), QStringList({"/music/b.mp3", "/music/a.mp3"}));
+    EXPECT_EQ(store.routing(slot), (std::vector<std::pair<QString, QString>>{{"02", "03"}}));
+    EXPECT_EQ(store.zones(slot), QStringList({"003", "001"}));
+    EXPECT_EQ(store.powers(slot), QStringList{"002"});
+    EXPECT_TRUE(store.playlist("999").isEmpty());
+    EXPECT_TRUE(store.routing("999").empty());
+}
+
 } // namespace

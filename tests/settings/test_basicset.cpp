@@ -8,7 +8,7 @@
 #include "schedule/frmnewexe.h"
 #include "settings/frmbasicset.h"
 #include "settings/settingscommands.h"
-#include "settings/settingsstore.h"
+#include "settings/settingsrules.h"
 #include "settings/settingswidgets.h"
 
 #include <QApplication>

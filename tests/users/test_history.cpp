@@ -3,6 +3,7 @@
 #include "support/consoletest.h"
 #include "support/slots.h"
 #include "users/historycommands.h"
+#include "users/operationlogstore.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ protected:
         const QString before = CurrentUser;
         CurrentUser = user;
         clock_.set(QDateTime(day, time));
-        dm1->LogOperation(text);
+        OperationLogStore(*dm1).LogOperation(text);
         clock_.set(kMonday);
         CurrentUser = before;
     }
@@ -313,7 +314,7 @@ TEST_F(History, TheMenuShowsEachLogModallyUntilCancelled)
 {
     TfrmMain &frm = start();
     LogIn("管理员", "管理员");
-    dm1->LogOperation("开关分区");
+    OperationLogStore(*dm1).LogOperation("开关分区");
     alarmed("005", "2", kToday, QTime(10, 0, 0));
 
     QStringList seen;
@@ -517,7 +518,7 @@ TEST_F(FactoryResetTest, AfterTheResetBothLogsAreEmpty)
     EXPECT_EQ(frm.history->frmRecordOfOP.records->rowCount(), 0);
     EXPECT_EQ(frm.history->frmRecordOfAlarm.records->rowCount(), 0);
     // The log writer still works on the emptied table.
-    dm1->LogOperation("开关分区");
+    OperationLogStore(*dm1).LogOperation("开关分区");
     frm.history->frmRecordOfOP.FormShow();
     EXPECT_EQ(frm.history->frmRecordOfOP.records->rowCount(), 1);
 }

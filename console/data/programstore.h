@@ -1,13 +1,18 @@
 #pragma once
 
+#include "common/resourcelist.h"
+
 #include <QString>
+
+#include <vector>
 
 namespace velmora {
 
 class Tdm1;
 
-// The eight programs (程序设置) and the run settings the main window reads at
-// start.
+// The eight broadcast programs (程序设置): their names and which one runs.
+// The main window, the slot editor's program list and the alias window come
+// here; the slots of a program are SlotStore's.
 class ProgramStore {
 public:
     explicit ProgramStore(Tdm1 &dm);
@@ -25,8 +30,10 @@ public:
     // Marks program `id` as the running one; empty marks none.
     void setRunning(const QString &id);
 
-    // The stored alarm mode (运行设置报警模式).
-    QString alarmMode();
+    // ID and name of every program, ordered by ID.
+    std::vector<AliasRow> aliases();
+    // Stores the name of program `id` as given, empty or not.
+    void setAlias(const QString &id, const QString &alias);
 
 private:
     Tdm1 &dm_;

@@ -1,16 +1,12 @@
 #include "programstore.h"
 
-#include "data/dm.h"
+#include "dm.h"
 
 namespace velmora {
 
-namespace {
-QString first(const ResultSet &r) { return r.rows.empty() ? QString() : r.rows.front().value(0); }
-} // namespace
-
 ProgramStore::ProgramStore(Tdm1 &dm) : dm_(dm) {}
 
-ProgramStore::ProgramStore() : dm_(*dm1) {}
+ProgramStore::ProgramStore() : dm_(dataModule()) {}
 
 ProgramStore::Program ProgramStore::program(const QString &id)
 {
@@ -22,7 +18,8 @@ ProgramStore::Program ProgramStore::program(const QString &id)
 
 QString ProgramStore::running()
 {
-    return first(dm_.connection().query("SELECT ID FROM 程序设置 WHERE 状态 = '1' ORDER BY ID", {}));
+    const ResultSet r = dm_.connection().query("SELECT ID FROM 程序设置 WHERE 状态 = '1' ORDER BY ID", {});
+    return r.rows.empty() ? QString() : r.rows.front().value(0);
 }
 
 void ProgramStore::setRunning(const QString &id)
@@ -34,6 +31,14 @@ void ProgramStore::setRunning(const QString &id)
     });
 }
 
-QString ProgramStore::alarmMode() { return first(dm_.connection().query("SELECT 报警模式 FROM 运行设置报警模式", {})); }
+std::vector<AliasRow> ProgramStore::aliases()
+{
+    return aliasRows(dm_.connection().query("SELECT ID, 程序名称 FROM 程序设置 ORDER BY ID", {}).rows);
+}
+
+void ProgramStore::setAlias(const QString &id, const QString &alias)
+{
+    dm_.connection().exec("UPDATE 程序设置 SET 程序名称 = ? WHERE ID = ?", {alias, id});
+}
 
 } // namespace velmora
