@@ -90,8 +90,9 @@ QString buildSlotFrame(const SlotFrameRows &slot)
             address = QStringLiteral("00");
         check.digits(address, 2, "音源" + input + "的地址码");
         // The item number goes with the real input, also in a later block.
+        // clang 14 (the fuzz build) captures no structured binding.
         const auto item = std::find_if(slot.items.begin(), slot.items.end(),
-                                       [&](const auto &row) { return row.first == input; });
+                                       [&wanted = input](const auto &row) { return row.first == wanted; });
         const QString number = item == slot.items.end() ? QStringLiteral("000") : item->second;
         check.digits(number, 3, "音源" + input + "的节目编号");
         frame += input + type + address + number;
