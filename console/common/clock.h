@@ -5,6 +5,11 @@
 namespace velmora {
 
 // The one source of "now" for every date, time and weekday of the console.
+//
+// Threads: clock() and logStamp() are safe from any thread (the stop worker
+// reads the time for its "T"). setClock is for the main thread while no
+// worker runs (start-up, tests); a FixedClock is moved only while no other
+// thread reads it.
 class Clock {
 public:
     virtual ~Clock() = default;

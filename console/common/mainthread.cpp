@@ -51,8 +51,9 @@ private:
 // thread finds the call's own mutex only through what the caller wrote.
 std::mutex queuing;
 
-} // namespace
-
+// Queues `step` to the thread of `context` and waits until it has run there,
+// or until the call was dropped unrun (`context` destroyed first); false
+// then.
 bool runQueuedAndWait(QObject *context, const std::function<void()> &step)
 {
     auto call = std::make_shared<QueuedCall>();
@@ -77,14 +78,16 @@ bool runQueuedAndWait(QObject *context, const std::function<void()> &step)
     return call->ran;
 }
 
-void runOnMainThread(const std::function<void()> &step)
+} // namespace
+
+void runOnMainThread(const std::function<void()> &step, QObject *receiver)
 {
     if (onMainThread()) {
         step();
         return;
     }
     std::exception_ptr error;
-    const bool ran = runQueuedAndWait(QCoreApplication::instance(), [&] {
+    const bool ran = runQueuedAndWait(receiver ? receiver : QCoreApplication::instance(), [&] {
         try {
             step();
         } catch (...) {

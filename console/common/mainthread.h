@@ -10,23 +10,29 @@ class QObject;
 
 namespace velmora {
 
+// The one way for another thread to have a step run on the main thread and
+// wait for it (the schedule runner's workers use it for every step).
+//
+// Threads: both calls are safe from any thread. A step runs on the main
+// thread only, inside whatever event loop delivers queued calls there (not
+// inside a main-thread wait, which delivers none).
+
 // Whether the caller runs on the application's main thread (true without an
 // application object: then there is no other thread to defer to).
 bool onMainThread();
 
 // Runs `step` on the main thread and waits until it has run: directly when
-// already there, otherwise by a queued call into the main thread's event
-// loop. What the step throws is rethrown in the caller. The main thread must
-// not be waiting for the caller meanwhile, or both wait forever.
-void runOnMainThread(const std::function<void()> &step);
-
-// From another thread: queues `step` to the thread of `context` and waits
-// until it has run there, or until the call was dropped unrun (`context`
-// destroyed first); false then. The wait is a mutex and condition variable
-// of our own rather than Qt's blocking queued call, whose wait is inside Qt:
-// so the thread checker sees that everything the step did happens before
-// the caller goes on.
-bool runQueuedAndWait(QObject *context, const std::function<void()> &step);
+// already there, otherwise by a queued call to `receiver`, an object of the
+// main thread (the application when none is given), so that a wait which
+// delivers only that object's calls can carry the step out. What the step
+// throws is rethrown in the caller; a call dropped unrun (the receiver
+// destroyed first) throws std::runtime_error. The main thread must not be
+// waiting for the caller meanwhile, or both wait forever.
+//
+// The caller's wait is a mutex and condition variable of our own rather than
+// Qt's blocking queued call, whose wait is inside Qt: so the thread checker
+// sees that everything the step did happens before the caller goes on.
+void runOnMainThread(const std::function<void()> &step, QObject *receiver = nullptr);
 
 // The same for a step that returns a value.
 template <class F>

@@ -14,6 +14,12 @@ namespace velmora {
 // repainting (see MainThreadWait); nothing else runs meanwhile. A wait with a
 // database transaction open on the main thread is refused (std::logic_error):
 // an alarm handled during it would be rolled back with that transaction.
+//
+// Threads: Pause and refuseWaitInTransaction are safe from any thread (the
+// stop worker pauses on its own thread); a Pauser's pause() is called from
+// any thread and must be safe so (RecordingPauser is). setPauser and
+// setMainThreadWait are for the main thread while no other thread pauses;
+// a MainThreadWait's calls come on the main thread only.
 class Pauser {
 public:
     virtual ~Pauser() = default;

@@ -108,7 +108,7 @@ void insertDeliveredRows(SqliteDb &db, int port)
     db.exec("INSERT INTO 用户设置 (姓名, 密码, 操作权限, 状态) VALUES ('管理员', '', '管理员', '1')", {});
     db.exec("INSERT INTO 用户设置 (姓名, 密码, 操作权限, 状态) VALUES ('操作员', '', '操作员', '0')", {});
     db.exec("INSERT INTO 运行设置串口 (串口) VALUES (?)", {QString::number(port)});
-    db.exec("INSERT INTO 运行设置报警模式 (报警模式) VALUES ('2')", {});
+    db.exec("INSERT INTO 运行设置报警模式 (报警模式) VALUES (?)", {defaultAlarmMode});
 }
 
 } // namespace

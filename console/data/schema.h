@@ -12,6 +12,9 @@ struct TableLayout {
     QStringList columns;
 };
 
+// The alarm mode (报警模式) a new database holds: N±2.
+inline const QString defaultAlarmMode = QStringLiteral("2");
+
 // The 24 tables of DB.MDB with their columns, in the order they are made.
 const QList<TableLayout> &databaseTables();
 

@@ -27,7 +27,15 @@ std::optional<int> decimal(const QString &text)
     return value;
 }
 
-QString notANumber(const QString &text) { return QStringLiteral("'%1' is not a valid integer value").arg(text); }
+// The host speaks printable ASCII; anything else is shown and logged as "?".
+QString printable(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (const char c : bytes)
+        text += (c >= 0x20 && c < 0x7F) ? QChar::fromLatin1(c) : QChar(u'?');
+    return text;
+}
 
 QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
@@ -39,6 +47,8 @@ void addError(AlarmOutcome &outcome, const QString &text)
 }
 
 } // namespace
+
+bool isAlarmMode(const QString &mode) { return mode.size() == 1 && mode[0] >= u'0' && mode[0] <= u'6'; }
 
 QList<int> alarmRange(int n, int k)
 {
@@ -61,21 +71,20 @@ AlarmOutcome handleAlarmFrame(const QByteArray &frame, const QString &alarmMode,
     QByteArray body = frame;
     if (body.endsWith('\r'))
         body.chop(1);
-    const QString id = QString::fromLatin1(body.mid(1, 3));
+    const QString id = printable(body.mid(1, 3));
 
     QList<int> range;
     if (frame.size() >= markingLength) {
         const std::optional<int> n = decimal(id);
-        if (!n) {
-            outcome.error = notANumber(id);
-            return outcome;
-        }
         const std::optional<int> k = decimal(alarmMode);
-        if (!k) {
-            outcome.error = notANumber(alarmMode);
-            return outcome;
+        if (n && k) {
+            range = alarmRange(*n, *k);
+        } else {
+            outcome.doubt = QStringLiteral("Alarm frame %1: %2 is no number, the alarm range is not marked")
+                                .arg(QString::fromLatin1(frame.toHex(' ')),
+                                     n ? QStringLiteral("the alarm mode '%1'").arg(alarmMode)
+                                       : QStringLiteral("the input '%1'").arg(id));
         }
-        range = alarmRange(*n, *k);
     }
 
     try {

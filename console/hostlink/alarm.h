@@ -24,6 +24,10 @@ struct AlarmOutcome {
     bool alarm = false;        // the frame was an alarm frame ("X...")
     bool showWindow = false;
     QString caption;           // "005区(分区005)发生火警"
+    // For the console's log, when the frame was an alarm in doubt (its ID or
+    // the mode no number): what was not done, and the frame's bytes in hex.
+    // Empty when there was no doubt.
+    QString doubt;
     // For the default error box (shown once the main thread is free again);
     // empty when all went well.
     QString error;
@@ -32,15 +36,21 @@ struct AlarmOutcome {
 // The inputs from n - k to n + k that lie within 1 to 128, rising.
 QList<int> alarmRange(int n, int k);
 
+// Whether `mode` is an alarm mode: "0" … "5" (N±k) or "6" (全部).
+bool isAlarmMode(const QString &mode);
+
 // Handles one received frame. Anything not beginning with "X" changes
 // nothing. An alarm frame of five bytes or more marks the range of its input
 // (characters 2 to 4) under `alarmMode` ("0" … "5": N±k, "6": N±6); every
 // alarm frame is logged, plays the input's alarm music in a loop and, with an
 // ID, asks for the alarm window. Sends nothing and never waits.
 //
-// An ID or mode that is no number stops before anything happens. A database
-// failure rolls the alarm's marks and log row back but still plays the music
-// and shows the window: the alarm is announced whatever the log does.
+// An alarm in doubt is an alarm: an ID or mode that is no number skips the
+// marking only (outcome.doubt says so); the log row, the music and the
+// window follow all the same. The ID is logged and shown as received, a byte
+// that does not print as "?". A database failure rolls the alarm's marks and
+// log row back but still plays the music and shows the window: the alarm is
+// announced whatever the log does.
 AlarmOutcome handleAlarmFrame(const QByteArray &frame, const QString &alarmMode, AlarmPlayer &player,
                               AlarmStore &store, const QDateTime &now);
 

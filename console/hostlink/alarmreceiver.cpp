@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QtDebug>
 
 namespace velmora {
 
@@ -46,6 +47,10 @@ void AlarmReceiver::handleFrame(const QByteArray &frame)
     }
     if (outcome.showWindow)
         window_->showAlarm(outcome.caption);
+    // An alarm in doubt is shown like any other; what the line really said
+    // goes to the console's log.
+    if (!outcome.doubt.isEmpty())
+        qWarning().noquote() << outcome.doubt;
     if (!outcome.error.isEmpty()) {
         // The error box waits for the operator; it must not hold up the next
         // alarm or the wait this frame arrived in, so it comes afterwards.

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -94,11 +95,16 @@ void setCommPort(TMSComm *p)
 
 TMSComm *commPort() { return port.load(); }
 
-bool SendText(const QString &text)
+// The port's writes of commands happen here only.
+bool sendCommandBytes(TMSComm &p, const QByteArray &bytes) { return p.outputIfOpen(bytes); }
+
+namespace {
+
+// Commands are printable ASCII ending in one carriage return; anything else
+// would reach the host as some other byte or as a second command (a carriage
+// return in the middle of a frame, say).
+void checkCommand(const QString &text)
 {
-    // Commands are printable ASCII ending in one carriage return; anything
-    // else would reach the host as some other byte or as a second command
-    // (a carriage return in the middle of a frame, say).
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (c > 0x7F)
@@ -107,19 +113,35 @@ bool SendText(const QString &text)
             throw SerialError("A command for the host holds a control character: "
                               + text.toLatin1().toPercentEncoding("", "").toStdString());
     }
+}
+
+// The one send: the text is made once the line is this sender's, so a
+// command that carries the time carries the time it goes out.
+bool send(const std::function<QString()> &makeText)
+{
     // Refused before the bytes go out rather than at the pause after them.
     refuseWaitInTransaction();
     const LineTurn turn;
+    const QString text = makeText();
+    checkCommand(text);
     bool written = false;
     {
         std::lock_guard lock(sendMutex);
         TxBuffer = text.toLatin1();
         if (TMSComm *p = port.load())
-            written = p->outputIfOpen(TxBuffer);
+            written = sendCommandBytes(*p, TxBuffer);
     }
     // The bytes are on the line before the host's pacing pause starts.
     Pause(commandPauseMs);
     return written;
+}
+
+} // namespace
+
+bool SendText(const QString &text)
+{
+    checkCommand(text);
+    return send([&text] { return text; });
 }
 
 void ZoneOn(const QString &zoneId) { SendText(command(u'H' + zoneId)); }
@@ -151,7 +173,7 @@ void PlayNow(const QString &outputId, const QString &sourceId, const QString &ty
     SendText(command(u'P' + outputId + sourceId + typeCode + address + item));
 }
 
-void SetAlarmMode(const QString &mode) { SendText(command(u'S' + mode)); }
+bool SetAlarmMode(const QString &mode) { return SendText(command(u'S' + mode)); }
 void RunHostProgram(const QString &programId) { SendText(command(u'D' + programId)); }
 void ClearHostProgram(const QString &programId) { SendText(command(u'F' + programId)); }
 void StopEverything() { SendText(command(QStringLiteral("X"))); }
@@ -163,7 +185,11 @@ QString timeCommand(const QDateTime &at)
                    + QString::number(at.date().dayOfWeek()));
 }
 
-bool SyncTime() { return SendText(timeCommand(clock().now())); }
+bool SyncTime()
+{
+    // Read once the line is ours: a worker's command and pause may come first.
+    return send([] { return timeCommand(clock().now()); });
+}
 
 void OpenPort()
 {

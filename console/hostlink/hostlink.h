@@ -20,9 +20,10 @@ TMSComm *commPort();
 // sender of another thread waits for the line until that pause has ended, so
 // commands are at least 500 ms apart whichever thread sends. A write error
 // closes the port as a hang-up does (it is tried again every few seconds) and
-// the command is dropped as on a closed port. Answers whether the bytes were
-// written. Throws SerialError, sending nothing, for a text that is not
-// printable ASCII ending in its one carriage return.
+// the command is dropped as on a closed port. True when the bytes were
+// written; false when they were dropped (no port, a closed port, a failed
+// write). Throws SerialError, sending nothing and not pausing, for a text
+// that is not printable ASCII ending in its one carriage return.
 bool SendText(const QString &text);
 
 // Command senders; IDs are passed in their fixed width.
@@ -41,11 +42,14 @@ void SwitchChannel(const QString &sourceId, const QString &outputId);   // J0312
 void SetChannelVolume(const QString &outputId, const QString &volume);  // A0507
 void PlayNow(const QString &outputId, const QString &sourceId, const QString &typeCode,
              const QString &address, const QString &item);              // P0102205012
-void SetAlarmMode(const QString &mode);       // S2
+bool SetAlarmMode(const QString &mode);       // S2; true when written
 void RunHostProgram(const QString &programId);   // D01, D00 stops
 void ClearHostProgram(const QString &programId); // F01
 void StopEverything();                        // X
-bool SyncTime();                              // T + yymmddhhmmss + weekday (Monday 1 … Sunday 7)
+// T + yymmddhhmmss + weekday (Monday 1 … Sunday 7); true when written. The
+// clock is read once the line is the caller's, after another sender's command
+// and pause.
+bool SyncTime();
 
 // The text of the "T" command for a moment (carriage return included),
 // without sending it.

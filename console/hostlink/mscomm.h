@@ -40,6 +40,13 @@ private:
 // fails a write is closed. While the port is wanted open (from
 // setPortOpen(true) until setPortOpen(false)) but closed, it is tried again
 // every few seconds, silently.
+//
+// Threads: the port belongs to the main thread: opening and closing, the
+// setters, the reads (InBufferCount, CommEvent, Input, receiveWaiting) and
+// every signal are main-thread only. Safe from any thread: PortOpen(), fd(),
+// FailureText() and Output() (a write holds the line's mutex until the whole
+// command is out; a failed write leaves the closing to the main thread).
+// Commands go through SendText (hostlink.h), which keeps them whole and paced.
 class TMSComm : public QObject {
     Q_OBJECT
 public:
@@ -89,7 +96,7 @@ signals:
     void portFailed(const QString &text);
 
 private:
-    friend bool SendText(const QString &text);
+    friend bool sendCommandBytes(TMSComm &port, const QByteArray &bytes);
 
     // Writes the whole command when the port is open; false when it is
     // closed or the write failed (which closes it).

@@ -40,6 +40,8 @@ QByteArray ByteGatherer::add(const QByteArray &bytes, Clock::time_point now)
 {
     if (bytes.isEmpty())
         return {};
+    if (pending_.isEmpty())
+        first_ = now;
     pending_ += bytes;
     last_ = now;
     const qsizetype end = pending_.lastIndexOf(carriageReturn);
@@ -47,12 +49,22 @@ QByteArray ByteGatherer::add(const QByteArray &bytes, Clock::time_point now)
         return {};
     QByteArray block = pending_.left(end + 1);
     pending_.remove(0, end + 1);
+    // What follows the carriage return came with it.
+    first_ = now;
     return block;
 }
 
-QByteArray ByteGatherer::takeQuiet(Clock::time_point now)
+ByteGatherer::Clock::time_point ByteGatherer::deadline() const
 {
-    if (pending_.isEmpty() || now < quietDeadline())
+    const Clock::time_point quietEnd = last_ + quiet;
+    if (pending_.startsWith('X'))
+        return std::max(first_ + alarmFrameTime, quietEnd);
+    return quietEnd;
+}
+
+QByteArray ByteGatherer::takeDue(Clock::time_point now)
+{
+    if (pending_.isEmpty() || now < deadline())
         return {};
     QByteArray block;
     block.swap(pending_);
@@ -76,12 +88,12 @@ QList<QByteArray> splitFrames(const QByteArray &block)
 }
 
 ReceivePath::ReceivePath(TMSComm &port, FrameHandler handler, QObject *parent)
-    : QObject(parent), port_(port), handler_(std::move(handler)), quietTimer_(new QTimer(this)),
+    : QObject(parent), port_(port), handler_(std::move(handler)), deadlineTimer_(new QTimer(this)),
       paint_(repaintPending)
 {
-    quietTimer_->setSingleShot(true);
-    quietTimer_->setTimerType(Qt::PreciseTimer);
-    connect(quietTimer_, &QTimer::timeout, this, &ReceivePath::flushQuiet);
+    deadlineTimer_->setSingleShot(true);
+    deadlineTimer_->setTimerType(Qt::PreciseTimer);
+    connect(deadlineTimer_, &QTimer::timeout, this, &ReceivePath::flushDue);
 }
 
 ReceivePath::~ReceivePath()
@@ -102,16 +114,31 @@ void ReceivePath::received()
 void ReceivePath::gather(const QByteArray &bytes, ByteGatherer::Clock::time_point now)
 {
     const QByteArray block = gatherer_.add(bytes, now);
-    if (gatherer_.pending()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(gatherer_.quietDeadline() - now);
-        quietTimer_->start(static_cast<int>(std::max<long long>(left.count(), 0)));
-    } else {
-        quietTimer_->stop();
-    }
+    armTimer(now);
     handleBlock(block);
 }
 
-void ReceivePath::flushQuiet() { handleBlock(gatherer_.takeQuiet(ByteGatherer::Clock::now())); }
+void ReceivePath::armTimer(ByteGatherer::Clock::time_point now)
+{
+    if (!gatherer_.pending()) {
+        deadlineTimer_->stop();
+        return;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(gatherer_.deadline() - now);
+    deadlineTimer_->start(static_cast<int>(std::max<long long>(left.count(), 0)));
+}
+
+void ReceivePath::flushDue()
+{
+    // The rest of a frame may be waiting already, its notification queued
+    // behind this timer: it belongs to the waiting bytes.
+    port_.receiveWaiting();
+    received();
+    const auto now = ByteGatherer::Clock::now();
+    const QByteArray block = gatherer_.takeDue(now);
+    armTimer(now);
+    handleBlock(block);
+}
 
 void ReceivePath::handleBlock(const QByteArray &block)
 {
@@ -141,13 +168,13 @@ void ReceivePath::waitUntil(std::chrono::steady_clock::time_point deadline)
     for (;;) {
         Clock::time_point until = std::min(deadline, paint_());
         Clock::time_point now = Clock::now();
-        if (gatherer_.pending() && now >= gatherer_.quietDeadline())
-            flushQuiet();
+        if (gatherer_.pending() && now >= gatherer_.deadline())
+            flushDue();
         now = Clock::now();
         if (now >= deadline)
             break;
         if (gatherer_.pending())
-            until = std::min(until, gatherer_.quietDeadline());
+            until = std::min(until, gatherer_.deadline());
         // A line that hung up stays readable: read once (the port notes the
         // hang-up), then left alone for the rest of this wait.
         if (!readLine(lineFd, until))
@@ -162,8 +189,8 @@ void ReceivePath::serveOnce()
     const QScopedValueRollback busy(waiting_, true);
     paint_();
     readLine(port_.fd(), std::chrono::steady_clock::now());
-    if (gatherer_.pending() && std::chrono::steady_clock::now() >= gatherer_.quietDeadline())
-        flushQuiet();
+    if (gatherer_.pending() && std::chrono::steady_clock::now() >= gatherer_.deadline())
+        flushDue();
 }
 
 bool ReceivePath::readLine(int fd, std::chrono::steady_clock::time_point until)

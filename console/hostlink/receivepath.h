@@ -17,24 +17,38 @@ class TMSComm;
 
 // Gathers the bytes the line delivers into blocks. The line hands bytes over
 // as they come, so one frame often arrives in pieces; a block ends at a
-// carriage return, or when the line has been quiet for a few byte times.
+// carriage return. Bytes without one are handed over at their deadline: an
+// alarm frame (the waiting bytes begin with "X") is gathered until its
+// carriage return for up to 100 ms after its "X", whatever the gaps inside
+// it, as USB adapters hand on what they hold every 16 ms or so; anything
+// else once the line has been quiet for a few byte times. Past 100 ms an
+// alarm frame follows the quiet rule too.
+//
+// Threads: main thread only (a plain value; the receive path owns it).
 class ByteGatherer {
 public:
     using Clock = std::chrono::steady_clock;
     // About five byte times at 9600 baud.
     static constexpr std::chrono::milliseconds quiet{5};
+    // How long an alarm frame may take to come whole.
+    static constexpr std::chrono::milliseconds alarmFrameTime{100};
 
     // Adds bytes that arrived at `now`. Returns everything up to and
     // including the last carriage return (empty when none came yet); the
-    // rest waits for more bytes or for the line to go quiet.
+    // rest waits for more bytes or for its deadline.
     QByteArray add(const QByteArray &bytes, Clock::time_point now);
-    // The waiting bytes once the line has been quiet since `quietDeadline()`.
-    QByteArray takeQuiet(Clock::time_point now);
+    // The waiting bytes once `now` has reached their deadline().
+    QByteArray takeDue(Clock::time_point now);
     bool pending() const { return !pending_.isEmpty(); }
-    Clock::time_point quietDeadline() const { return last_ + quiet; }
+    // When the waiting bytes are handed over without a carriage return: the
+    // later of 100 ms after an alarm frame's first byte and 5 ms after the
+    // last byte; for other bytes, 5 ms after the last one.
+    Clock::time_point deadline() const;
 
 private:
     QByteArray pending_;
+    // When the first and the last of the waiting bytes arrived.
+    Clock::time_point first_{};
     Clock::time_point last_{};
 };
 
@@ -45,10 +59,14 @@ QList<QByteArray> splitFrames(const QByteArray &block);
 
 // The receive path of the serial line: the port's waiting bytes are gathered
 // into blocks, and every frame of a block goes to the handler in order.
+// Before bytes are handed over at their deadline, whatever waits on the line
+// is read, so a frame is never cut because the main thread came late.
 //
 // It is also the main thread's wait: while the main thread pauses it watches
 // the line itself, hands arriving bytes to the same path, and repaints, but
 // runs nothing else (no input, no timers, no queued calls).
+//
+// Threads: main thread only, like the port's receive event it serves.
 class ReceivePath : public QObject, public MainThreadWait {
     Q_OBJECT
 public:
@@ -62,6 +80,9 @@ public:
     void received();
     // Bytes taken from the line at `now`.
     void gather(const QByteArray &bytes, ByteGatherer::Clock::time_point now);
+    // At the waiting bytes' deadline (the path's own timer calls it): reads
+    // what waits on the line first, then hands over what is still due.
+    void flushDue();
 
     void waitUntil(std::chrono::steady_clock::time_point deadline) override;
     void serveOnce() override;
@@ -72,7 +93,7 @@ public:
     void setPainter(Painter painter);
 
 private:
-    void flushQuiet();
+    void armTimer(ByteGatherer::Clock::time_point now);
     // Reads the line's waiting bytes, waiting for some until `until`; false
     // once the line has hung up.
     bool readLine(int fd, std::chrono::steady_clock::time_point until);
@@ -81,7 +102,7 @@ private:
     TMSComm &port_;
     FrameHandler handler_;
     ByteGatherer gatherer_;
-    QTimer *quietTimer_;
+    QTimer *deadlineTimer_;
     Painter paint_;
     bool waiting_ = false;
 };

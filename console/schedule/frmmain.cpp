@@ -13,6 +13,8 @@
 #include "data/ids.h"
 #include "data/programstore.h"
 #include "data/runsettingsstore.h"
+#include "data/schema.h"
+#include "hostlink/alarm.h"
 #include "hostlink/alarmreceiver.h"
 #include "hostlink/alarmstatus.h"
 #include "schedulecommands.h"
@@ -46,6 +48,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtDebug>
 
 #include <algorithm>
 #include <stdexcept>
@@ -246,6 +249,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
+    // No tick may start a worker, or use the runner, while it goes.
+    timerEXE->stop();
     // A stop worker still sends its time sync through MSComm1.
     runner.reset();
     if (commPort() == &MSComm1)
@@ -474,7 +479,13 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-void TfrmMain::FormClose() { runner->FormClose(); }
+void TfrmMain::FormClose()
+{
+    // The program ends: no tick starts a worker or shows a box from here on,
+    // also while the runner waits for its workers.
+    timerEXE->stop();
+    runner->FormClose();
+}
 
 void TfrmMain::CreateAbout() { help->CreateAbout(); }
 
@@ -504,9 +515,28 @@ void TfrmMain::MSComm1Reopened()
     });
 }
 
+bool TfrmMain::loadAlarmMode()
+{
+    QString stored;
+    try {
+        stored = RunSettingsStore().alarmMode();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Alarm mode not read:" << e.what();
+    }
+    if (isAlarmMode(stored)) {
+        AlarmMode = stored;
+        return true;
+    }
+    AlarmMode = defaultAlarmMode;
+    return false;
+}
+
 void TfrmMain::FormShow()
 {
     CreateAbout();
+    // Everything the alarm path needs is there before the port opens: an
+    // alarm may come with the first bytes, also during the waits below.
+    const bool modeRead = loadAlarmMode();
     OpenPort();
     guarded([this] {
         SyncTime();
@@ -525,8 +555,10 @@ void TfrmMain::FormShow()
             RunHostProgram(RunningExeID);
             setStatusText(RunningExeID + "程序正在运行...");
         }
-        AlarmMode = RunSettingsStore().alarmMode();
     });
+    if (!modeRead)
+        notice(QStringLiteral("读取报警模式失败,报警按默认模式 N±%1 处理,请在基本设置中重新设置报警模式！")
+                   .arg(defaultAlarmMode));
 }
 
 void TfrmMain::ShowExe(const QString &id)

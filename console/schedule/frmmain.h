@@ -153,6 +153,9 @@ private:
     void buildToolBars();
     void buildWeekView();
     void setStatusText(const QString &text);
+    // AlarmMode from the database; a mode that cannot be read, or is none of
+    // "0" … "6", gives the database's default and false.
+    bool loadAlarmMode();
     // Exactly one program entry is checked: the shown program.
     void checkShownProgram();
 

@@ -58,38 +58,49 @@ std::optional<int> shutdownTime()
     return at ? clockSeconds(*at) : std::nullopt;
 }
 
+// The default error box, once the main thread is free: no worker waits for
+// an operator, and the box's own event loop runs no worker's step inside a
+// step.
+void showErrorLater(const QString &text)
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [text] { errorBox(text); }, Qt::QueuedConnection);
+}
+
 } // namespace
 
-TRunExe::TRunExe(ScheduleRunner &runner, QString slice, QString loop)
-    : runner_(runner), slice_(std::move(slice)), loop_(std::move(loop))
+TRunExe::TRunExe(ScheduleRunner &runner, unsigned long long turn, QString slice, QString loop)
+    : runner_(runner), turn_(turn), slice_(std::move(slice)), loop_(std::move(loop))
 {
 }
 
 void TRunExe::run()
 {
-    runner_.runStep([this] { runner_.PlaySlice(slice_, loop_); });
-    runner_.runStep([this] { runner_.ShowSliceChannels(slice_); });
-    runner_.runStep([this] { runner_.OpenSliceZones(slice_); });
-    runner_.runStep([this] { runner_.OpenSlicePowers(slice_); });
-    runner_.workerEnds();
+    runner_.runWorker(turn_, [this] {
+        runner_.runSteps({[this] { runner_.PlaySlice(slice_, loop_); },
+                          [this] { runner_.ShowSliceChannels(slice_); },
+                          [this] { runner_.OpenSliceZones(slice_); },
+                          [this] { runner_.OpenSlicePowers(slice_); }});
+    });
 }
 
-TStopExe::TStopExe(ScheduleRunner &runner) : runner_(runner) {}
+TStopExe::TStopExe(ScheduleRunner &runner, unsigned long long turn) : runner_(runner), turn_(turn) {}
 
 void TStopExe::run()
 {
-    runner_.runStep([this] { runner_.StopSliceMusic(); });
-    runner_.runStep([this] { runner_.CloseAllZones(); });
-    runner_.runStep([this] { runner_.CloseAllPowers(); });
-    // The host gets its time once the slot has surely ended there too.
-    Pause(stopToTimeSyncMs);
-    try {
-        SyncTime();
-    } catch (const std::exception &e) {
-        const QString text = QString::fromUtf8(e.what());
-        runner_.runStep([text] { errorBox(text); });
-    }
-    runner_.workerEnds();
+    runner_.runWorker(turn_, [this] {
+        if (!runner_.runSteps({[this] { runner_.StopSliceMusic(); },
+                               [this] { runner_.CloseAllZones(); },
+                               [this] { runner_.CloseAllPowers(); }}))
+            return;
+        // The host gets its time once the slot has surely ended there too.
+        Pause(stopToTimeSyncMs);
+        try {
+            SyncTime();
+        } catch (const std::exception &e) {
+            showErrorLater(QString::fromUtf8(e.what()));
+        }
+    });
 }
 
 ScheduleRunner::ScheduleRunner(RunnerViews &views, QObject *parent) : QObject(parent), views_(views) {}
@@ -134,22 +145,51 @@ template <class Worker, class... Args>
 Worker *ScheduleRunner::launch(Args &&...args)
 {
     freeEndedWorkers();
-    auto *worker = new Worker(*this, std::forward<Args>(args)...);
+    auto *worker = new Worker(*this, nextTurn_++, std::forward<Args>(args)...);
     workers_.emplace_back(worker);
     worker->start();
     return worker;
 }
 
-void ScheduleRunner::runStep(const std::function<void()> &step)
+bool ScheduleRunner::runStep(const std::function<void()> &step)
 {
-    const auto guardedStep = [&step] { guarded(step); };
-    if (QThread::currentThread() == thread()) {
-        guardedStep();
-        return;
+    try {
+        // Through the runner, so that its waits for workers can carry the
+        // steps out and nothing else.
+        runOnMainThread(step, this);
+        return true;
+    } catch (const std::exception &e) {
+        showErrorLater(QString::fromUtf8(e.what()));
     }
-    // Delivered by the main thread's event loop when it is free; a wait
-    // inside another operation does not deliver it.
-    runQueuedAndWait(this, guardedStep);
+    return false;
+}
+
+bool ScheduleRunner::runSteps(std::initializer_list<std::function<void()>> steps)
+{
+    for (const std::function<void()> &step : steps) {
+        if (!runStep(step))
+            return false;
+    }
+    return true;
+}
+
+void ScheduleRunner::runWorker(unsigned long long turn, const std::function<void()> &body)
+{
+    {
+        std::unique_lock lock(turnMutex_);
+        turnChanged_.wait(lock, [&] { return turnNow_ == turn; });
+    }
+    try {
+        body();
+    } catch (const std::exception &e) {
+        showErrorLater(QString::fromUtf8(e.what()));
+    }
+    {
+        std::lock_guard lock(turnMutex_);
+        ++turnNow_;
+    }
+    turnChanged_.notify_all();
+    workerEnds();
 }
 
 void ScheduleRunner::waitFor(QThread *worker, int ms)
@@ -157,8 +197,11 @@ void ScheduleRunner::waitFor(QThread *worker, int ms)
     QPointer<QThread> w(worker);
     const QDeadlineTimer deadline = ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(ms);
     while (w) {
-        // Only the workers' own steps: they are what the wait is for.
+        // Only the workers' own steps: they are what the wait is for; and
+        // the line, as every wait of the main thread serves fire alarms.
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        if (MainThreadWait *lineWait = mainThreadWait())
+            lineWait->serveOnce();
         const qint64 left = deadline.remainingTime();
         if (left == 0)
             break;

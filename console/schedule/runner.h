@@ -11,7 +11,9 @@
 #include <QString>
 #include <QThread>
 
+#include <condition_variable>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <vector>
 
@@ -39,39 +41,52 @@ public:
 class ScheduleRunner;
 
 // Start worker: the slot's playlist, routing, zones and power circuits, each
-// step on the main thread.
+// step on the main thread. Made and freed by the runner on the main thread;
+// its body runs on its own thread once it has its turn.
 class TRunExe : public QThread {
     Q_OBJECT
 public:
-    TRunExe(ScheduleRunner &runner, QString slice, QString loop);
+    TRunExe(ScheduleRunner &runner, unsigned long long turn, QString slice, QString loop);
 
 protected:
     void run() override;
 
 private:
     ScheduleRunner &runner_;
+    const unsigned long long turn_;
     const QString slice_;
     const QString loop_;
 };
 
 // Stop worker: music, zones and power closed on the main thread; then 3000 ms
-// and the time sync "T" on the worker itself.
+// and the time sync "T" on the worker itself. Made and freed like TRunExe.
 class TStopExe : public QThread {
     Q_OBJECT
 public:
-    explicit TStopExe(ScheduleRunner &runner);
+    TStopExe(ScheduleRunner &runner, unsigned long long turn);
 
 protected:
     void run() override;
 
 private:
     ScheduleRunner &runner_;
+    const unsigned long long turn_;
 };
 
 // Mirrors the running program on the PC: the main window's timer hands it
 // each tick, and it starts and stops slots through short-lived workers whose
 // steps run on the main thread, one after another, when the main thread is
 // free (not inside another operation's wait).
+//
+// Workers take turns in the order they were made: a worker runs its whole
+// body (steps, pause and command) only once every worker made before it has
+// ended, so one worker's steps never interleave with another's. A step that
+// fails ends its worker's remaining steps; its error is shown in the default
+// error box once the main thread is free, and no worker waits for that box.
+//
+// Threads: everything here is for the main thread, except runStep,
+// runSteps, runWorker and workerEnds, which are for the workers (runStep is
+// also safe on the main thread, where it runs the step at once).
 class ScheduleRunner : public QObject {
     Q_OBJECT
 public:
@@ -104,9 +119,16 @@ public:
     void CloseAllZones();
     void CloseAllPowers();
 
-    // From a worker: runs `step` on the main thread and waits for it. An
-    // error ends the step with the default error box.
-    void runStep(const std::function<void()> &step);
+    // From a worker: runs `step` on the main thread and waits for it. False
+    // when it failed: its error is then shown in the default error box once
+    // the main thread is free, and the worker runs no further step.
+    bool runStep(const std::function<void()> &step);
+    // From a worker: runStep for each step in turn, up to the first that
+    // fails; false then.
+    bool runSteps(std::initializer_list<std::function<void()>> steps);
+    // A worker's whole body: waits for the worker's turn (`turn`, taken when
+    // it was made), runs `body`, gives the turn on and ends the worker.
+    void runWorker(unsigned long long turn, const std::function<void()> &body);
     // A worker's last call. Whoever then sees it ended (busy(), the waits)
     // sees all it did: Qt's own thread wait is invisible to the thread
     // checker, this mutex is not.
@@ -128,6 +150,12 @@ private:
     mutable std::mutex ends_;
     // The shutdown moment last asked for.
     QDateTime shutdownAskedFor_;
+    // The workers' turns: the next one to give out (main thread) and the one
+    // that may run now.
+    unsigned long long nextTurn_ = 0;
+    std::mutex turnMutex_;
+    std::condition_variable turnChanged_;
+    unsigned long long turnNow_ = 0;
 };
 
 } // namespace velmora

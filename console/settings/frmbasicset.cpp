@@ -391,8 +391,9 @@ void TfrmBasicSet::SpeedButton4Click()
         // The console's own alarm path follows the stored mode at once,
         // whatever becomes of the command.
         AlarmMode = QString::number(mode);
-        const bool hostTold = commPortOpen();
-        SetAlarmMode(QString::number(mode));
+        // Only a written "S" has reached the host: the line may break during
+        // the send as well as be closed before it.
+        const bool hostTold = SetAlarmMode(QString::number(mode));
         if (hostTold)
             notice(kChanged);
         else

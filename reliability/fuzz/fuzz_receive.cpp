@@ -1,20 +1,26 @@
 // libFuzzer target: the receive path from the line's bytes down to the
-// database. Bytes arrive in chunks with quiet gaps between them (a fake
-// clock), the gatherer makes blocks of them, the blocks are split into
-// frames, and every frame goes through the alarm handling on a real
-// database, as the console's receiver does it.
+// database. Bytes arrive in chunks with gaps between them (a fake clock), the
+// gatherer makes blocks of them, the blocks are split into frames, and every
+// frame goes through the alarm handling on a real database, as the console's
+// receiver does it.
 //
 // Input: byte 0 picks the alarm mode ("0" … "6"); then each chunk is one
-// control byte (low five bits: length - 1; high three bits: the quiet gap
-// before it) followed by its bytes.
+// control byte (low five bits: length - 1; high three bits: the gap before
+// it) followed by its bytes.
 //
 // Checked for every input (abort on a violation):
 // - the frames are exactly the stream cut after every carriage return and
-//   wherever the line went quiet with bytes waiting; nothing lost, nothing
-//   doubled;
-// - every carriage-return-terminated "X" frame with three digits adds
-//   exactly one row to 报警记录, with its ID and the mode, and marks its
-//   inputs' saved call state "2";
+//   before a byte that came after the waiting bytes' deadline: 5 ms after
+//   the last byte, or for bytes that begin with "X" (an alarm frame) the
+//   later of that and 100 ms after the "X"; nothing lost, nothing doubled;
+// - an alarm frame whose carriage return came within 100 ms of its "X" is
+//   delivered whole, whatever the gaps inside it;
+// - every frame beginning with "X" adds exactly one row to 报警记录, with its
+//   ID as received (a byte that does not print as "?") and the mode, asks
+//   for no error box, and asks for the window when it has an ID;
+// - a frame of five bytes or more with a three-digit ID marks its inputs'
+//   saved call state "2"; one whose ID is not three digits marks nothing and
+//   says why, with its bytes in hex;
 // - a frame not beginning with "X" writes no log row, and no frame adds
 //   more than one;
 // - no 报警设置 mark is left at "1" after any frame.
@@ -37,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace velmora;
 using namespace std::chrono_literals;
@@ -45,8 +52,9 @@ namespace {
 
 using Clock = ByteGatherer::Clock;
 
-// Quiet gaps around the gatherer's few byte times, and a long one.
-const std::chrono::microseconds gaps[8] = {0us, 500us, 2ms, 4ms, 4999us, 5ms, 6ms, 1s};
+// Gaps around the quiet rule's few byte times, a USB adapter's 16 ms, longer
+// ones that add up to about an alarm frame's 100 ms, and a long one.
+const std::chrono::microseconds gaps[8] = {0us, 1ms, 4999us, 5ms, 16ms, 40ms, 99ms, 1s};
 
 // No windows: the outcome is checked, nothing is shown.
 class NoDialogs : public Dialogs {
@@ -90,11 +98,19 @@ Database &database()
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// "X", three digits, anything, a carriage return at the end.
-bool threeDigitAlarm(const QByteArray &frame)
+bool threeDigits(const QByteArray &id) { return id.size() == 3 && isDigit(id[0]) && isDigit(id[1]) && isDigit(id[2]); }
+
+// The ID as logged and shown: characters 2 to 4 without the terminator, a
+// byte that does not print as "?".
+QString shownId(const QByteArray &frame)
 {
-    return frame.size() >= 5 && frame[0] == 'X' && isDigit(frame[1]) && isDigit(frame[2]) && isDigit(frame[3]) &&
-           frame.endsWith('\r');
+    QByteArray body = frame;
+    if (body.endsWith('\r'))
+        body.chop(1);
+    QString id;
+    for (char c : body.mid(1, 3))
+        id += (c >= 0x20 && c < 0x7f) ? QChar::fromLatin1(c) : QChar(u'?');
+    return id;
 }
 
 struct Chunk {
@@ -122,25 +138,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         at += length;
     }
 
+    // Each byte with its arrival.
+    struct Byte {
+        char c;
+        Clock::time_point at;
+    };
+    std::vector<Byte> stream;
+    Clock::time_point t{};
+    for (const Chunk &chunk : chunks) {
+        t += chunk.gap;
+        for (char c : chunk.bytes)
+            stream.push_back({c, t});
+    }
+
     // The frames the line must deliver: cut after every carriage return, and
-    // at a quiet gap of the gatherer's length or more while bytes wait.
+    // before a byte that came after the waiting bytes' deadline.
     QList<QByteArray> expected;
-    QByteArray open;
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        if (i > 0 && chunks[i].gap >= ByteGatherer::quiet && !open.isEmpty()) {
-            expected << open;
-            open.clear();
-        }
-        for (char c : chunks[i].bytes) {
-            open += c;
-            if (c == '\r') {
+    {
+        QByteArray open;
+        Clock::time_point first{}, last{};
+        for (const Byte &b : stream) {
+            if (!open.isEmpty()) {
+                Clock::time_point due = last + ByteGatherer::quiet;
+                if (open.startsWith('X'))
+                    due = std::max(due, first + ByteGatherer::alarmFrameTime);
+                if (b.at > due) {
+                    expected << open;
+                    open.clear();
+                }
+            }
+            if (open.isEmpty())
+                first = b.at;
+            open += b.c;
+            last = b.at;
+            if (b.c == '\r') {
                 expected << open;
                 open.clear();
             }
         }
+        if (!open.isEmpty())
+            expected << open;
     }
-    if (!open.isEmpty())
-        expected << open;
 
     // A clean log and no saved call state before each input.
     db.dm->connection().exec("DELETE FROM 报警记录", {});
@@ -154,48 +192,81 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (const QByteArray &frame : splitFrames(block)) {
             delivered << frame;
             const int logBefore = db.count("SELECT count(*) FROM 报警记录");
+            const int calledBefore = db.count("SELECT count(*) FROM 即时操作呼叫分区 WHERE 状态 = '2'");
             const AlarmOutcome outcome = handleAlarmFrame(frame, mode, player, store, now);
             const int added = db.count("SELECT count(*) FROM 报警记录") - logBefore;
             if (db.count("SELECT count(*) FROM 报警设置 WHERE 状态 = '1'") != 0)
                 fail("a mark left at 1", frame);
             if (added > 1)
                 fail("logged more than once", frame);
-            if (!frame.startsWith('X') && (added != 0 || outcome.alarm))
-                fail("no alarm frame, but handled as one", frame);
-            if (!threeDigitAlarm(frame))
+            if (!frame.startsWith('X')) {
+                if (added != 0 || outcome.alarm || outcome.showWindow)
+                    fail("no alarm frame, but handled as one", frame);
                 continue;
-            if (added != 1 || !outcome.error.isEmpty())
-                fail("alarm frame not logged", frame);
+            }
+            if (added != 1 || !outcome.alarm || !outcome.error.isEmpty())
+                fail("alarm frame not logged once without error", frame);
+            const QString id = shownId(frame);
             const ResultSet last =
                 db.dm->connection().query("SELECT 报警ID, 报警模式 FROM 报警记录 ORDER BY ID DESC LIMIT 1", {});
-            if (last.rows.at(0).value(0) != QString::fromLatin1(frame.mid(1, 3)) || last.rows.at(0).value(1) != mode)
+            if (last.rows.at(0).value(0) != id || last.rows.at(0).value(1) != mode)
                 fail("alarm logged with the wrong ID or mode", frame);
-            const int n = frame.mid(1, 3).toInt();
+            if (outcome.showWindow != !id.isEmpty())
+                fail("the window asked for without an ID or not asked for with one", frame);
+            if (outcome.showWindow && !outcome.caption.startsWith(id + QStringLiteral("区(")))
+                fail("the caption does not name the ID", frame);
+            const QByteArray rawId = frame.mid(1, 3);
+            const bool marks = frame.size() >= 5 && threeDigits(rawId);
+            const bool doubtful = frame.size() >= 5 && !marks;
+            if (doubtful != !outcome.doubt.isEmpty())
+                fail("an ID in doubt not said, or said without doubt", frame);
+            if (doubtful && !outcome.doubt.contains(QString::fromLatin1(frame.toHex(' '))))
+                fail("an ID in doubt without its bytes in hex", frame);
+            const int calledNow = db.count("SELECT count(*) FROM 即时操作呼叫分区 WHERE 状态 = '2'");
+            if (!marks) {
+                if (calledNow != calledBefore)
+                    fail("a frame without a three-digit ID marked inputs", frame);
+                continue;
+            }
+            const int n = rawId.toInt();
             const int k = mode.toInt();
             const int low = std::max(1, n - k), high = std::min(128, n + k);
             const int inRange = low <= high ? high - low + 1 : 0;
             if (db.count("SELECT count(*) FROM 即时操作呼叫分区 WHERE 状态 = '2' AND CAST(ID AS INTEGER) BETWEEN ? AND ?",
                          {QString::number(low), QString::number(high)}) != inRange)
                 fail("the alarm's inputs not all called", frame);
-            if (!outcome.showWindow)
-                fail("alarm frame without its window", frame);
         }
     };
 
     ByteGatherer gatherer;
-    Clock::time_point t{};
+    Clock::time_point at{};
     for (const Chunk &chunk : chunks) {
-        t += chunk.gap;
-        // The quiet timer fires before the next bytes when its time has come.
-        if (gatherer.pending() && t >= gatherer.quietDeadline())
-            handle(gatherer.takeQuiet(t));
-        handle(gatherer.add(chunk.bytes, t));
+        at += chunk.gap;
+        // The deadline's timer fires before the next bytes when their time
+        // has come; bytes arriving at the deadline itself are read first.
+        if (gatherer.pending() && gatherer.deadline() < at)
+            handle(gatherer.takeDue(gatherer.deadline()));
+        handle(gatherer.add(chunk.bytes, at));
     }
-    handle(gatherer.takeQuiet(t + 1h));
+    handle(gatherer.takeDue(at + 1h));
     if (gatherer.pending())
-        fail("bytes left after the line went quiet", {});
+        fail("bytes left after their deadline", {});
 
     if (delivered != expected)
         fail("frames differ from the stream's", delivered.join("|"));
+    // An alarm frame whose carriage return came within 100 ms of its "X" is
+    // delivered whole, however its bytes were spread.
+    std::size_t offset = 0;
+    for (const QByteArray &frame : delivered) {
+        if (frame.startsWith('X')) {
+            std::size_t cr = offset;
+            while (cr < stream.size() && stream[cr].c != '\r')
+                ++cr;
+            if (cr < stream.size() && stream[cr].at - stream[offset].at <= ByteGatherer::alarmFrameTime &&
+                static_cast<std::size_t>(frame.size()) != cr - offset + 1)
+                fail("an alarm frame within 100 ms was cut", frame);
+        }
+        offset += static_cast<std::size_t>(frame.size());
+    }
     return 0;
 }

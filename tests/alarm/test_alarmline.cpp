@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <thread>
 
 using namespace velmora;
@@ -32,6 +34,37 @@ using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
 namespace {
+
+// Collects what the console writes to its log (qWarning) while it lives.
+class WarningLog {
+public:
+    WarningLog() : previous_(qInstallMessageHandler(&WarningLog::collect))
+    {
+        const std::lock_guard lock(mutex_);
+        lines_.clear();
+    }
+    ~WarningLog() { qInstallMessageHandler(previous_); }
+    WarningLog(const WarningLog &) = delete;
+    WarningLog &operator=(const WarningLog &) = delete;
+    bool contains(const QString &text) const { return this->text().contains(text); }
+    QString text() const
+    {
+        const std::lock_guard lock(mutex_);
+        return lines_.join(u'\n');
+    }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type != QtWarningMsg)
+            return;
+        const std::lock_guard lock(mutex_);
+        lines_ << message;
+    }
+    static inline std::mutex mutex_;
+    static inline QStringList lines_;
+    QtMessageHandler previous_;
+};
 
 long long msBetween(SteadyClock::time_point a, SteadyClock::time_point b)
 {
@@ -56,6 +89,7 @@ protected:
     }
     void TearDown() override
     {
+        joinHost();
         setCommPort(nullptr);
         ConsoleTest::TearDown();
     }
@@ -72,8 +106,50 @@ protected:
         db_.dm().connection().exec("UPDATE 报警设置 SET 音乐 = ? WHERE ID = ?", {path, id});
     }
 
+    // The host writes `pieces` with `gap` between them, from its own thread.
+    void writeInPieces(const QList<QByteArray> &pieces, std::chrono::milliseconds gap)
+    {
+        host_ = std::thread([this, pieces, gap] {
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                if (i > 0)
+                    std::this_thread::sleep_for(gap);
+                line_.write(pieces[i]);
+            }
+        });
+    }
+    void joinHost()
+    {
+        if (host_.joinable())
+            host_.join();
+    }
+    // One alarm row: logged once, shown with its caption, its music (if it
+    // has any) playing in a loop.
+    void expectOneAlarm(const QString &id, const QString &caption, const QString &music = {})
+    {
+        EXPECT_EQ(captions, QStringList{caption});
+        EXPECT_EQ(logRows(), QStringList{id});
+        EXPECT_TRUE(receiver.window().isVisible());
+        EXPECT_EQ(receiver.window().SpeedButton1->text(), caption);
+        if (music.isEmpty()) {
+            EXPECT_TRUE(player.songs().isEmpty());
+            return;
+        }
+        EXPECT_EQ(player.songs(), QStringList{music});
+        EXPECT_TRUE(player.cb1->isChecked());
+        EXPECT_EQ(media.url, music);
+        EXPECT_TRUE(media.calls.contains(QStringLiteral("play"))) << media.calls.join(u' ').toStdString();
+    }
+    void forgetAlarms()
+    {
+        captions.clear();
+        media.calls.clear();
+        db_.dm().connection().exec("DELETE FROM 报警记录", {});
+        receiver.window().hide();
+    }
+
     TMSComm port;
     AlarmReceiver receiver{port};
+    std::thread host_;
     ScriptedMedia media;
     Playlist player{media};
     QStringList captions;
@@ -388,4 +464,83 @@ TEST_F(AlarmLine, AWaitPaintsTheAlarmWindowItShowsAndRedrawsTheOthers)
     ASSERT_FALSE(alarmPaints.at.empty());
     EXPECT_LT(msBetween(handledAt, alarmPaints.at.front()), 200);
     EXPECT_FALSE(otherPaints.at.empty());
+}
+
+// A USB adapter hands a frame on in pieces with gaps of several ms: the
+// pieces of one frame are one alarm, once.
+TEST_F(AlarmLine, AFrameInPiecesWithGapsOfAnAdapterIsOneAlarm)
+{
+    setMusic("005", "/music/fire005.wav");
+    setMusic("010", "/music/fire010.wav");
+    const struct {
+        QList<QByteArray> pieces;
+        std::chrono::milliseconds gap;
+        QString id;
+    } cases[] = {
+        {{"X0", "10\r"}, 20ms, "010"},
+        {{"X", "0", "0", "5", "\r"}, 1ms, "005"},
+        {{"X", "0", "0", "5", "\r"}, 8ms, "005"},
+        {{"X", "0", "0", "5", "\r"}, 16ms, "005"},
+        {{"X", "00", "5\r"}, 40ms, "005"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pieces.join('|').toStdString() + " " + std::to_string(c.gap.count()) + " ms");
+        forgetAlarms();
+        writeInPieces(c.pieces, c.gap);
+        ASSERT_TRUE(waitForAlarms(1));
+        joinHost();
+        // Nothing of the frame comes as a second alarm later.
+        QTest::qWait(250);
+        expectOneAlarm(c.id, c.id + "区(分区" + c.id + ")发生火警", "/music/fire" + c.id + ".wav");
+        // N±2 around the input: the range was marked.
+        EXPECT_EQ(db_.count("SELECT COUNT(*) FROM 即时操作呼叫分区 WHERE 状态 = '2' AND ID = ?", {c.id}), 1);
+    }
+}
+
+// The same inside a wait of the main thread, which gathers the line itself.
+TEST_F(AlarmLine, AFrameInPiecesDuringAWaitIsOneAlarm)
+{
+    setMusic("010", "/music/fire010.wav");
+    setPauser(nullptr);
+    host_ = std::thread([this] {
+        std::this_thread::sleep_for(100ms);
+        line_.write("X0");
+        std::this_thread::sleep_for(20ms);
+        line_.write("10\r");
+    });
+    Pause(600);
+    joinHost();
+    // Handled inside the wait.
+    expectOneAlarm("010", "010区(分区010)发生火警", "/music/fire010.wav");
+    QTest::qWait(200);
+    EXPECT_EQ(captions.size(), 1);
+}
+
+// Line noise after an "X" is an alarm in doubt: shown and logged as it came
+// ("?" for a byte that does not print), never a box; the bytes go to the
+// console's log.
+TEST_F(AlarmLine, LineNoiseAfterAnXIsShownAndLoggedWithoutABox)
+{
+    const struct {
+        QByteArray frame;
+        QString id;
+        QString hex;
+    } cases[] = {
+        {QByteArray("X\x00" "05\r", 5), "?05", "58 00 30 35 0d"},
+        {"X0a5\r", "0a5", "58 30 61 35 0d"},
+        {"X\x80\x01" "7\r", "??7", "58 80 01 37 0d"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.frame.toHex(' ').toStdString());
+        forgetAlarms();
+        const WarningLog warnings;
+        line_.write(c.frame);
+        ASSERT_TRUE(waitForAlarms(1));
+        // A box would come from the event loop after the alarm.
+        QTest::qWait(100);
+        expectOneAlarm(c.id, c.id + "区()发生火警");
+        EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.texts().join(u' ').toStdString();
+        EXPECT_TRUE(warnings.contains(c.hex)) << warnings.text().toStdString();
+        EXPECT_EQ(db_.count("SELECT COUNT(*) FROM 即时操作呼叫分区 WHERE 状态 = '2'"), 0);
+    }
 }

@@ -116,21 +116,66 @@ TEST_F(AlarmLogic, TheInputsAlarmMusicLoops)
     EXPECT_EQ(player.calls, (QStringList{"clear", "add:/music/fire005.wav", "loop:on", "play"}));
 }
 
-TEST_F(AlarmLogic, AnIdOrModeThatIsNoNumberStopsBeforeAnything)
+// An alarm in doubt is an alarm: an ID or a mode that is no number skips
+// the marking only; the log row, the music and the window follow, and the
+// frame's bytes are given for the console's log.
+TEST_F(AlarmLogic, AnIdOrModeThatIsNoNumberSkipsTheMarkingOnly)
 {
+    db.dm().connection().exec("UPDATE 报警设置 SET 音乐 = '/music/fire005.wav' WHERE ID = '005'", {});
     const struct {
         QByteArray frame;
         QString mode;
-    } cases[] = {{"X0a5\r", "2"}, {"X 05\r", "2"}, {"X005\r", ""}, {"X005\r", "x"}};
+        QString log;
+        QString caption;
+        QString hex;
+        QStringList calls;
+    } cases[] = {
+        // Line noise after the "X": a NUL where a digit belongs.
+        {QByteArray("X\x00" "05\r", 5), "2", "?05|2|2024-03-04", "?05区()发生火警", "58 00 30 35 0d",
+         {"clear", "loop:on", "play"}},
+        {"X0a5\r", "2", "0a5|2|2024-03-04", "0a5区()发生火警", "58 30 61 35 0d", {"clear", "loop:on", "play"}},
+        {"X 05\r", "2", " 05|2|2024-03-04", " 05区()发生火警", "58 20 30 35 0d", {"clear", "loop:on", "play"}},
+        {"X\xff\xfe\x7f\r", "1", "???|1|2024-03-04", "???区()发生火警", "58 ff fe 7f 0d", {"clear", "loop:on", "play"}},
+        // The ID is good, the mode is not.
+        {"X005\r", "", "005||2024-03-04", "005区(分区005)发生火警", "58 30 30 35 0d",
+         {"clear", "add:/music/fire005.wav", "loop:on", "play"}},
+        {"X005\r", "x", "005|x|2024-03-04", "005区(分区005)发生火警", "58 30 30 35 0d",
+         {"clear", "add:/music/fire005.wav", "loop:on", "play"}},
+    };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.frame.toHex(' ').toStdString() + " mode " + c.mode.toStdString());
+        db.dm().connection().exec("DELETE FROM 报警记录", {});
+        player.calls.clear();
         const AlarmOutcome o = handle(c.frame, c.mode);
         EXPECT_TRUE(o.alarm);
-        EXPECT_FALSE(o.showWindow);
-        EXPECT_TRUE(o.error.contains(QStringLiteral("is not a valid integer value"))) << o.error.toStdString();
+        EXPECT_EQ(o.error, QString());
+        EXPECT_TRUE(o.doubt.contains(c.hex)) << o.doubt.toStdString();
+        EXPECT_EQ(logRows(), QStringList{c.log});
+        EXPECT_TRUE(o.showWindow);
+        EXPECT_EQ(o.caption, c.caption);
+        EXPECT_EQ(player.calls, c.calls);
+        EXPECT_TRUE(called().isEmpty());
+        EXPECT_EQ(marked(), 0);
     }
-    EXPECT_TRUE(player.calls.isEmpty());
-    EXPECT_TRUE(logRows().isEmpty());
-    EXPECT_TRUE(called().isEmpty());
+}
+
+TEST_F(AlarmLogic, AFrameWithoutDoubtSaysNothingForTheLog)
+{
+    for (const QByteArray &frame : {QByteArray("X005\r"), QByteArray("X001"), QByteArray("X01\r"), QByteArray("X")})
+        EXPECT_EQ(handle(frame).doubt, QString()) << frame.toStdString();
+    // A short frame with noise is handled as any short frame: no marking to
+    // doubt, the ID shown as it came.
+    const AlarmOutcome shortNoise = handle(QByteArray("X\x00" "5", 3));
+    EXPECT_EQ(shortNoise.doubt, QString());
+    EXPECT_EQ(shortNoise.caption, QStringLiteral("?5区()发生火警"));
+}
+
+TEST(AlarmModes, OnlyTheSevenModesAreModes)
+{
+    for (const char *mode : {"0", "1", "2", "3", "4", "5", "6"})
+        EXPECT_TRUE(isAlarmMode(QString::fromLatin1(mode))) << mode;
+    for (const char *mode : {"", "7", "-1", "02", " 2", "x", "N±2"})
+        EXPECT_FALSE(isAlarmMode(QString::fromUtf8(mode))) << mode;
 }
 
 TEST_F(AlarmLogic, ADatabaseFailureLeavesNoMarkButTheAlarmIsStillAnnounced)

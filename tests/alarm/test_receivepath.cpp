@@ -1,12 +1,20 @@
 // Gathering the line's bytes into blocks and splitting blocks into frames.
 #include "hostlink/alarm.h"
+#include "hostlink/mscomm.h"
 #include "hostlink/receivepath.h"
+#include "support/ptyline.h"
 #include "support/qtprint.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <string>
+
 using namespace velmora;
 using namespace std::chrono_literals;
+using velmora::test::EnvGuard;
+using velmora::test::PtyLine;
 
 namespace {
 using Clock = ByteGatherer::Clock;
@@ -18,20 +26,75 @@ TEST(Gatherer, AFramePiecedTogetherUntilItsCarriageReturn)
     ByteGatherer g;
     EXPECT_EQ(g.add("X", t0), QByteArray());
     EXPECT_EQ(g.add("0", t0 + 1ms), QByteArray());
-    // Not quiet long enough yet: the frame is still coming.
-    EXPECT_EQ(g.takeQuiet(t0 + 4ms), QByteArray());
+    // Not due yet: the frame is still coming.
+    EXPECT_EQ(g.takeDue(t0 + 4ms), QByteArray());
     EXPECT_EQ(g.add("05\r", t0 + 4ms), QByteArray("X005\r"));
     EXPECT_FALSE(g.pending());
 }
 
-TEST(Gatherer, BytesWithoutCarriageReturnAreOneBlockOnceTheLineIsQuiet)
+// A USB adapter hands on what it holds every 16 ms or so: an alarm frame is
+// gathered until its carriage return for up to 100 ms after its "X".
+TEST(Gatherer, AnAlarmFrameIsGatheredUntilItsCarriageReturnWhateverTheGapsWithin100Ms)
+{
+    const struct {
+        QList<QByteArray> pieces;
+        std::chrono::milliseconds gap;
+    } cases[] = {
+        {{"X0", "10\r"}, 20ms},
+        {{"X", "0", "0", "5", "\r"}, 1ms},
+        {{"X", "0", "0", "5", "\r"}, 8ms},
+        {{"X", "0", "0", "5", "\r"}, 16ms},
+        {{"X", "00", "5\r"}, 40ms},
+        {{"X", "005", "\r"}, 50ms},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pieces.join('|').toStdString() + " " + std::to_string(c.gap.count()) + " ms");
+        ByteGatherer g;
+        QByteArray whole;
+        QList<QByteArray> blocks;
+        Clock::time_point t = t0;
+        for (const QByteArray &piece : c.pieces) {
+            // The deadline has not come before each next piece.
+            EXPECT_EQ(g.takeDue(t - 1us), QByteArray());
+            const QByteArray block = g.add(piece, t);
+            if (!block.isEmpty())
+                blocks << block;
+            whole += piece;
+            t += c.gap;
+        }
+        EXPECT_EQ(blocks, QList<QByteArray>{whole});
+        EXPECT_FALSE(g.pending());
+    }
+}
+
+TEST(Gatherer, AnAlarmFrameWithoutItsCarriageReturnIsHandedOverAfter100Ms)
 {
     ByteGatherer g;
-    g.add("X00", t0);
+    g.add("X0", t0);
+    g.add("0", t0 + 40ms);
+    EXPECT_EQ(g.deadline(), t0 + ByteGatherer::alarmFrameTime);
+    EXPECT_EQ(g.takeDue(t0 + 99ms), QByteArray());
+    EXPECT_EQ(g.takeDue(t0 + 100ms), QByteArray("X00"));
+    // What follows is a frame of its own.
+    EXPECT_EQ(g.add("5\r", t0 + 120ms), QByteArray("5\r"));
+
+    // Bytes still coming at the 100 ms: then the quiet rule.
+    ByteGatherer busy;
+    busy.add("X", t0);
+    busy.add("0", t0 + 98ms);
+    EXPECT_EQ(busy.deadline(), t0 + 98ms + ByteGatherer::quiet);
+    EXPECT_EQ(busy.takeDue(t0 + 102ms), QByteArray());
+    EXPECT_EQ(busy.takeDue(t0 + 103ms), QByteArray("X0"));
+}
+
+TEST(Gatherer, OtherBytesWithoutCarriageReturnAreOneBlockOnceTheLineIsQuiet)
+{
+    ByteGatherer g;
+    g.add("Y00", t0);
     g.add("1", t0 + 2ms);
-    EXPECT_EQ(g.takeQuiet(t0 + 6ms), QByteArray());
-    EXPECT_EQ(g.quietDeadline(), t0 + 2ms + ByteGatherer::quiet);
-    EXPECT_EQ(g.takeQuiet(t0 + 7ms), QByteArray("X001"));
+    EXPECT_EQ(g.takeDue(t0 + 6ms), QByteArray());
+    EXPECT_EQ(g.deadline(), t0 + 2ms + ByteGatherer::quiet);
+    EXPECT_EQ(g.takeDue(t0 + 7ms), QByteArray("Y001"));
     EXPECT_FALSE(g.pending());
 }
 
@@ -40,7 +103,34 @@ TEST(Gatherer, WhatFollowsTheLastCarriageReturnWaitsForMore)
     ByteGatherer g;
     EXPECT_EQ(g.add("X005\rX00", t0), QByteArray("X005\r"));
     EXPECT_TRUE(g.pending());
-    EXPECT_EQ(g.add("7\r", t0 + 1ms), QByteArray("X007\r"));
+    // The new frame began with the bytes that brought it.
+    EXPECT_EQ(g.deadline(), t0 + ByteGatherer::alarmFrameTime);
+    EXPECT_EQ(g.add("7\r", t0 + 30ms), QByteArray("X007\r"));
+    // Noise before the carriage return: the next frame is no alarm frame.
+    EXPECT_EQ(g.add(QByteArray("\x00\x00\rab", 5), t0 + 200ms), QByteArray("\x00\x00\r", 3));
+    EXPECT_EQ(g.deadline(), t0 + 200ms + ByteGatherer::quiet);
+}
+
+// The deadline's timer may come before the notification of bytes that have
+// already arrived: they are read first, so the frame is not cut.
+TEST(ReceivePathLine, BytesWaitingOnTheLineAreReadBeforeADueFlush)
+{
+    PtyLine line;
+    EnvGuard com1("VELMORA_COM1", line.slavePath().toLocal8Bit());
+    TMSComm port;
+    port.setCommPort(1);
+    port.setPortOpen(true);
+    QList<QByteArray> frames;
+    ReceivePath path(port, [&](const QByteArray &frame) { frames << frame; });
+
+    // "X0" came long ago as far as the gatherer knows; the rest is on the
+    // line, not yet read.
+    path.gather("X0", Clock::now() - 150ms);
+    line.write("10\r");
+    pollfd p{port.fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 2000), 1);
+    path.flushDue();
+    EXPECT_EQ(frames, QList<QByteArray>{"X010\r"});
 }
 
 TEST(Frames, SplitAtEachCarriageReturn)

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QThread>
 
 #include <atomic>
@@ -98,17 +99,22 @@ TEST(MainThread, DataModuleServesWorkersOnlyThroughTheMainThread)
 }
 
 // A call whose receiver is destroyed before the main thread gets to it is
-// dropped: the waiting thread is let go instead of waiting for ever.
-TEST(MainThread, AQueuedCallDroppedUnrunLetsTheCallerGo)
+// dropped: the waiting thread is let go instead of waiting for ever, and is
+// told so.
+TEST(MainThread, AStepDroppedUnrunLetsTheCallerGo)
 {
     auto *receiver = new QObject;
     std::atomic<bool> queued = false;
     std::atomic<bool> returned = false;
     bool ran = false;
-    bool reported = true;
+    bool told = false;
     std::thread worker([&] {
         queued = true;
-        reported = runQueuedAndWait(receiver, [&] { ran = true; });
+        try {
+            runOnMainThread([&] { ran = true; }, receiver);
+        } catch (const std::runtime_error &) {
+            told = true;
+        }
         returned = true;
     });
     while (!queued)
@@ -124,16 +130,25 @@ TEST(MainThread, AQueuedCallDroppedUnrunLetsTheCallerGo)
     worker.join();
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran);
-    EXPECT_FALSE(reported);
+    EXPECT_TRUE(told);
 }
 
-TEST(MainThread, AQueuedCallRunsOnTheReceiversThreadAndReportsIt)
+// A step through a receiver of its own runs on the main thread, and a
+// delivery of that receiver's calls alone carries it out.
+TEST(MainThread, AStepThroughItsReceiverRunsWhenThatReceiversCallsAreDelivered)
 {
     QObject receiver;
     QThread *ranOn = nullptr;
-    bool reported = false;
-    onWorker([&] { reported = runQueuedAndWait(&receiver, [&] { ranOn = QThread::currentThread(); }); });
-    EXPECT_TRUE(reported);
+    std::atomic<bool> returned = false;
+    std::thread worker([&] {
+        runOnMainThread([&] { ranOn = QThread::currentThread(); }, &receiver);
+        returned = true;
+    });
+    const QDeadlineTimer deadline(10000);
+    while (!returned && !deadline.hasExpired())
+        QCoreApplication::sendPostedEvents(&receiver, QEvent::MetaCall);
+    worker.join();
+    EXPECT_TRUE(returned.load());
     EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
 }
 

@@ -272,4 +272,26 @@ TEST_F(SendTest, ControlCharactersAreRefusedExceptTheFinalCarriageReturn)
     EXPECT_EQ(line.read(2000, 1), QByteArray("B ~09AZaz\r"));
 }
 
+// The send says whether its bytes went out; it is paced the same either way.
+TEST_F(SendTest, TheSendSaysWhetherTheBytesWentOut)
+{
+    EXPECT_TRUE(SetAlarmMode("2"));
+    EXPECT_EQ(line.read(2000, 1), QByteArray("S2\r"));
+
+    port.setPortOpen(false);
+    EXPECT_FALSE(SetAlarmMode("3"));
+    EXPECT_FALSE(SendText(QStringLiteral("S3\r")));
+
+    setCommPort(nullptr);
+    EXPECT_FALSE(SendText(QStringLiteral("S4\r")));
+    setCommPort(&port);
+
+    // The line breaks: the port still counts as open until the main thread
+    // hears of it, but the write fails.
+    port.setPortOpen(true);
+    line.closeMaster();
+    EXPECT_FALSE(SetAlarmMode("5"));
+    EXPECT_EQ(pauser.waits(), std::vector<int>(5, 500));
+}
+
 } // namespace

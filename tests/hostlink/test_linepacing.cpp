@@ -2,6 +2,7 @@
 // the previous command's 500 ms have passed, and then goes out whole.
 #include "support/ptyline.h"
 
+#include "common/clock.h"
 #include "common/pause.h"
 #include "hostlink/hostlink.h"
 #include "hostlink/mscomm.h"
@@ -115,6 +116,45 @@ TEST(LinePacing, CommandsOfOneThreadFollowEachOtherAfterTheirOwnPauses)
     AllZonesOff();
     EXPECT_EQ(line.read(2000, 3), QByteArray("H001\rI001\rZ\r"));
     EXPECT_EQ(pauser.waits(), std::vector<int>({500, 500, 500}));
+    setPauser(nullptr);
+    setCommPort(nullptr);
+}
+
+// "T" carries the time it goes out at: the clock is read once the sender has
+// the line, not before it waited for another thread's command and pause.
+TEST(LinePacing, TheTimeOfTheTimeSyncIsTakenOnceTheLineIsTheSenders)
+{
+    PtyLine line;
+    EnvGuard com1("VELMORA_COM1", line.slavePath().toLocal8Bit());
+    TMSComm port;
+    setCommPort(&port);
+    port.setCommPort(1);
+    port.setPortOpen(true);
+    GatedPauser pauser;
+    setPauser(&pauser);
+    FixedClock clock(QDateTime(QDate(2024, 3, 4), QTime(8, 40, 1)));
+    setClock(&clock);
+
+    std::atomic<bool> firstReady{false};
+    std::thread first([&] {
+        pauser.hold(std::this_thread::get_id());
+        firstReady = true;
+        AllPowerOff();
+    });
+    while (!firstReady)
+        std::this_thread::yield();
+    EXPECT_EQ(line.read(5000, 1), QByteArray("N\r"));
+
+    std::thread stopWorker([] { SyncTime(); });
+    // It queues for the line while the first command's pause runs.
+    EXPECT_EQ(line.read(300), QByteArray());
+    clock.set(QDateTime(QDate(2024, 3, 4), QTime(8, 40, 4)));
+    pauser.open();
+    EXPECT_EQ(line.read(5000, 1), QByteArray("T2403040840041\r"));
+    stopWorker.join();
+    first.join();
+
+    setClock(nullptr);
     setPauser(nullptr);
     setCommPort(nullptr);
 }

@@ -2,6 +2,9 @@
 #include "common/pause.h"
 #include "common/state.h"
 #include "control/frmplaymusicnow.h"
+#include "hostlink/alarmreceiver.h"
+#include "hostlink/frmalarmshow.h"
+#include "player/scriptedmedia.h"
 #include "data/ids.h"
 #include "schedule/frmmain.h"
 #include "support/consoletest.h"
@@ -24,12 +27,19 @@
 #include <QtCore/qtestsupport_core.h>
 #include <QToolButton>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 using namespace velmora;
 using namespace velmora::test;
+using velmora::test::ScriptedMedia;
 
 namespace {
+
+const QString kDefaultModeNotice =
+    QStringLiteral("读取报警模式失败,报警按默认模式 N±2 处理,请在基本设置中重新设置报警模式！");
 
 class MainWindow : public ConsoleTest {
 protected:
@@ -476,15 +486,97 @@ TEST_F(MainWindow, AnUnreachableDatabaseStopsStartUpAtTheFirstRead)
     dm1->connection().close();
     TfrmMain &frm = start();
     // The port message first (its number could not be read), then the
-    // database error of the first read; nothing else ran.
-    ASSERT_EQ(dialogs_.messages.size(), 2u);
+    // database error of the first read; nothing else ran. Last, the alarm
+    // path says it works in the default mode.
+    ASSERT_EQ(dialogs_.messages.size(), 3u);
     EXPECT_EQ(dialogs_.messages[0].text, "打开串口失败，请在基本设置中重新选择！");
     EXPECT_EQ(dialogs_.messages[1].icon, Icon::Critical);
     EXPECT_TRUE(dialogs_.messages[1].text.contains("Could not find file"));
+    EXPECT_EQ(dialogs_.messages[2].text, kDefaultModeNotice);
     EXPECT_EQ(ShownExeID, "");
-    EXPECT_EQ(AlarmMode, "");
+    EXPECT_EQ(AlarmMode, "2");
     EXPECT_EQ(frm.weekList(1)->rowCount(), 0);
     EXPECT_EQ(frm.statusText(), "当前没有程序在运行...");
+}
+
+// The alarm path is armed before the port opens: an alarm that comes while
+// start-up waits after its "T" is logged in the stored mode, played and shown.
+TEST_F(MainWindow, AnAlarmDuringTheStartUpWaitsIsLoggedPlayedAndShown)
+{
+    dm1->ExecADO1("UPDATE 程序设置 SET 状态 = '1' WHERE ID = '03'");
+    dm1->ExecADO1("UPDATE 运行设置报警模式 SET 报警模式 = '1'");
+    dm1->ExecADO1("UPDATE 报警设置 SET 音乐 = '/music/fire005.wav' WHERE ID = '005'");
+    setPauser(nullptr);
+    frm_ = std::make_unique<TfrmMain>();
+    ScriptedMedia media;
+    TfrmPlayMusicNow player(media);
+    frm_->alarms->setPlayer(&player);
+
+    QByteArray sent;
+    std::thread host([&] {
+        sent = line_.read(3000, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        line_.write("X005\r");
+        sent += line_.read(3000, 1);
+    });
+    frm_->FormShow();
+    host.join();
+
+    // Start-up went on as always.
+    EXPECT_EQ(sent, QByteArray("T2403041000001\rD03\r"));
+    EXPECT_EQ(db_.scalar("SELECT 报警ID || '|' || 报警模式 FROM 报警记录"), "005|1");
+    EXPECT_EQ(db_.count("SELECT COUNT(*) FROM 报警记录"), 1);
+    EXPECT_EQ(db_.count("SELECT COUNT(*) FROM 即时操作呼叫分区 WHERE 状态 = '2'"), 3);
+    EXPECT_EQ(media.url, "/music/fire005.wav");
+    ASSERT_FALSE(media.calls.isEmpty());
+    EXPECT_EQ(media.calls.last(), "play");
+    EXPECT_TRUE(frm_->alarms->window().isVisible());
+    EXPECT_EQ(frm_->alarms->window().SpeedButton1->text(), "005区(分区005)发生火警");
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.texts().join(u' ').toStdString();
+    frm_->alarms->window().hide();
+}
+
+// A mode that cannot be read leaves the alarm path in the database's default
+// mode, and the operator is told; alarms are handled in it.
+TEST_F(MainWindow, AnAlarmModeThatCannotBeReadFallsBackToTheDefaultWithANotice)
+{
+    TestDb &db = db_;
+    const struct {
+        const char *what;
+        std::function<void()> breakIt;
+    } breakages[] = {
+        {"no mode", [&] { db.dm().connection().exec("UPDATE 运行设置报警模式 SET 报警模式 = 'x'", {}); }},
+        {"empty", [&] { db.dm().connection().exec("UPDATE 运行设置报警模式 SET 报警模式 = ''", {}); }},
+        {"no row", [&] { db.dm().connection().exec("DELETE FROM 运行设置报警模式", {}); }},
+        {"no table", [&] { db.dm().connection().exec("DROP TABLE 运行设置报警模式", {}); }},
+    };
+    for (const auto &b : breakages) {
+        SCOPED_TRACE(b.what);
+        b.breakIt();
+        dialogs_.messages.clear();
+        dm1->ExecADO1("DELETE FROM 报警记录");
+        AlarmMode = QStringLiteral("5");
+        TfrmMain &frm = start();
+        EXPECT_EQ(AlarmMode, "2");
+        EXPECT_EQ(dialogs_.texts(), QStringList{kDefaultModeNotice});
+        EXPECT_EQ(dialogs_.messages[0].caption, "提示");
+        line_.write("X040\r");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return db_.count("SELECT COUNT(*) FROM 报警记录") == 1; }, 5000));
+        EXPECT_EQ(db_.scalar("SELECT 报警ID || '|' || 报警模式 FROM 报警记录"), "040|2");
+        EXPECT_TRUE(frm.alarms->window().isVisible());
+        frm.alarms->window().hide();
+        frm_.reset();
+        line_.readAll();
+    }
+}
+
+TEST_F(MainWindow, ClosingStopsTheClockTimerBeforeTheRunnerGoes)
+{
+    TfrmMain &frm = start();
+    ASSERT_TRUE(frm.timerEXE->isActive());
+    frm.FormClose();
+    EXPECT_FALSE(frm.timerEXE->isActive());
 }
 
 } // namespace

@@ -22,7 +22,9 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -38,10 +40,17 @@ public:
     void play() override
     {
         record("play");
+        if (auto hook = std::exchange(duringPlay, nullptr))
+            hook();
         if (failPlay)
             throw std::runtime_error("player failed");
     }
-    void closeMedia() override { record("close"); }
+    void closeMedia() override
+    {
+        record("close");
+        if (failClose)
+            throw std::runtime_error("close failed");
+    }
     void showOutputSource(const QString &output, const QString &source) override
     {
         record("out" + output + "=" + source);
@@ -52,6 +61,9 @@ public:
     QStringList calls;
     bool offMainThread = false;
     bool failPlay = false;
+    bool failClose = false;
+    // Runs once inside the next play step, on the main thread.
+    std::function<void()> duringPlay;
 
 private:
     void record(const QString &call)
@@ -95,6 +107,16 @@ protected:
     {
         clock_.set(at);
         return runner_.walkSlots(at);
+    }
+    // Runs the event loop until `done` or `ms` have passed; whether done.
+    template <class F>
+    bool pump(int ms, F done)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
     }
     // Lets the main thread's event loop carry out the workers' steps.
     void settle()
@@ -202,18 +224,86 @@ TEST_F(Runner, LoopFlagAndAnEmptyPlaylist)
     EXPECT_EQ(power(6), "1");
 }
 
-TEST_F(Runner, AFailingStepShowsTheErrorAndTheNextStepsStillRun)
+// A failed step ends its worker: the slot's zones are not opened after its
+// music failed. The error box comes once the main thread is free, with the
+// worker already ended.
+TEST_F(Runner, AFailingStepEndsItsWorkersRemainingStepsAndItsErrorIsShownAfter)
 {
     SlotPlan plan;
     plan.zones = {"009"};
+    plan.powers = {"004"};
     plan.playlist = {"/music/a.mp3"};
     mark({addSlot(plan)});
     views_.failPlay = true;
+    // The box is open until the worker has ended (or 3 s have passed).
+    struct BoxAfterTheWorker : ScriptedDialogs {
+        explicit BoxAfterTheWorker(ScheduleRunner &r) : runner(r) {}
+        Answer message(const Message &m) override
+        {
+            QElapsedTimer t;
+            t.start();
+            while (runner.busy() && t.elapsed() < 3000)
+                QThread::msleep(5);
+            workerEnded = !runner.busy();
+            return ScriptedDialogs::message(m);
+        }
+        ScheduleRunner &runner;
+        bool workerEnded = false;
+    } dialogs(runner_);
     tick(monday(8, 20, 47));
     settle();
-    ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].text, "player failed");
-    EXPECT_EQ(zone(9), "1");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "player failed");
+    EXPECT_TRUE(dialogs.workerEnded);
+    EXPECT_EQ(views_.calls, QStringList({"clear", "add:/music/a.mp3", "loop:off", "play"}));
+    EXPECT_EQ(zone(9), "0");
+    EXPECT_EQ(power(4), "0");
+}
+
+// A stop worker whose step fails closes nothing more and sends no "T".
+TEST_F(Runner, AFailingStopStepEndsTheStopWithoutTheTimeSync)
+{
+    SlotPlan plan;
+    mark({addSlot(plan)});
+    db_.dm().ExecADO1("UPDATE 分区设置 SET 状态 = '1' WHERE ID = '001'");
+    views_.failClose = true;
+    tick(monday(8, 40, 1));
+    settle();
+    EXPECT_EQ(views_.calls, QStringList({"close"}));
+    EXPECT_EQ(zone(1), "1");
+    EXPECT_EQ(dialogs_.texts(), QStringList{"close failed"});
+    EXPECT_EQ(line_.readAll(), QByteArray());
+    EXPECT_TRUE(pauses_.waits().empty());
+}
+
+// One worker at a time: a stop worker made while a start worker's step runs
+// the event loop (as a box in a step would) waits until the start worker has
+// ended, so the slot's zones are not opened after everything was closed.
+TEST_F(Runner, AWorkersStepsNeverInterleaveWithAnothers)
+{
+    SlotPlan a;
+    a.zones = {"007"};
+    a.powers = {"003"};
+    a.playlist = {"/music/a.mp3"};
+    a.end = "08:21";
+    mark({addSlot(a)});
+    bool stopMade = false;
+    views_.duringPlay = [&] {
+        // A tick inside the step makes the stop worker; the event loop then
+        // delivers whatever is queued for a while.
+        tick(monday(8, 21, 1));
+        stopMade = SliceState == SliceStopped;
+        pump(300, [] { return false; });
+    };
+    tick(monday(8, 20, 46));
+    settle();
+    EXPECT_TRUE(stopMade);
+    EXPECT_EQ(views_.calls, QStringList({"clear", "add:/music/a.mp3", "loop:off", "play", "zones", "power", "close",
+                                         "zones", "power"}));
+    // Opened by the start, closed by the stop that came after it.
+    EXPECT_EQ(zone(7), "0");
+    EXPECT_EQ(power(3), "0");
+    EXPECT_EQ(line_.readAll(), QByteArray("T2403040821011\r"));
 }
 
 TEST_F(Runner, ClosingCarriesOutTheWorkersPendingStepsItself)
@@ -281,6 +371,40 @@ TEST_F(Runner, ClosingWaits1500MsForAWorkerThatIsStillBusy)
     held.release();
     runner_.finishWorkers();
     EXPECT_EQ(line_.readAll(), QByteArray("T2403040840011\r"));
+    setPauser(&pauses_);
+}
+
+// Workers run in the order they were made, also when several wait.
+TEST_F(Runner, WaitingWorkersRunInTheOrderTheyWereMade)
+{
+    HeldPauser held;
+    setPauser(&held);
+    SlotPlan a;
+    a.end = "08:21";
+    const int first = addSlot(a);
+    SlotPlan b;
+    b.name = "第二";
+    b.start = "08:21";
+    b.end = "08:30";
+    b.zones = {"011"};
+    const int second = addSlot(b);
+    mark({first, second});
+    // A stop worker sits in its 3000 ms pause; a start worker is made behind
+    // it, then another stop.
+    tick(monday(8, 21, 1));
+    ASSERT_TRUE(pump(10000, [&] { return held.held(); }));
+    tick(monday(8, 21, 46));
+    EXPECT_EQ(SliceState, SliceStarted);
+    tick(monday(8, 30, 1));
+    EXPECT_EQ(SliceState, SliceStopped);
+    // Nothing of the two runs while the first holds its turn.
+    pump(300, [] { return false; });
+    EXPECT_EQ(views_.calls, QStringList({"close", "zones", "power"}));
+    held.release();
+    settle();
+    EXPECT_EQ(views_.calls, QStringList({"close", "zones", "power", "clear", "loop:off", "play", "zones", "power",
+                                         "close", "zones", "power"}));
+    EXPECT_EQ(zone(11), "0");
     setPauser(&pauses_);
 }
 

@@ -4,6 +4,8 @@
 #include "common/state.h"
 #include "control/playlist.h"
 #include "data/dm.h"
+#include "hostlink/alarmreceiver.h"
+#include "hostlink/frmalarmshow.h"
 #include "player/scriptedmedia.h"
 #include "schedule/frmmain.h"
 #include "schedule/runner.h"
@@ -18,12 +20,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <utility>
 
 using namespace velmora;
 using namespace velmora::test;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
@@ -215,6 +220,46 @@ TEST_F(RunnerWindow, WhileAShutdownBoxIsOpenTheRunnerGoesOnWithoutASecondBox)
     EXPECT_EQ(dialogs.messages[0].caption, "LookupPrivilegeValue() Failed");
     EXPECT_EQ(db_.scalar("SELECT 状态 FROM 分区设置 WHERE ID = '004'"), "1");
     EXPECT_EQ(frm.lblTime->text(), "17:59:48");
+}
+
+// Closing waits up to 1500 ms for a stop worker in its pause: an alarm in that
+// wait is handled at once, and no tick runs any more.
+TEST_F(RunnerWindow, AnAlarmWhileClosingWaitsForAWorkerIsHandledAtOnce)
+{
+    addSlot(SlotPlan{});
+    TfrmMain &frm = start(QDateTime(monday, QTime(8, 39, 58)));
+    frm.alarms->setPlayer(&player_);
+    QStringList captions;
+    SteadyClock::time_point handledAt{};
+    QObject::connect(frm.alarms.get(), &AlarmReceiver::alarmHandled, [&](const AlarmOutcome &o) {
+        captions << o.caption;
+        handledAt = SteadyClock::now();
+    });
+    setPauser(nullptr);
+    // The tick makes the stop worker; the close carries out its steps, then
+    // waits while the worker sits in its 3000 ms pause.
+    clock_.set(QDateTime(monday, QTime(8, 40, 1)));
+    frm.timerEXETimer();
+    ASSERT_TRUE(frm.runner->busy());
+    frm.timerEXE->start();
+
+    std::thread host([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        line_.write("X005\r");
+    });
+    const auto closing = SteadyClock::now();
+    frm.FormClose();
+    const auto closed = SteadyClock::now();
+    host.join();
+
+    EXPECT_GE(closed - closing, std::chrono::milliseconds(1400));
+    ASSERT_EQ(captions, QStringList{"005区(分区005)发生火警"});
+    EXPECT_LT(handledAt, closed);
+    EXPECT_EQ(db_.count("SELECT COUNT(*) FROM 报警记录 WHERE 报警ID = '005'"), 1);
+    EXPECT_TRUE(frm.alarms->window().isVisible());
+    EXPECT_FALSE(frm.timerEXE->isActive());
+    EXPECT_TRUE(media_.calls.contains("close")) << media_.calls.join(u' ').toStdString();
+    frm.alarms->window().hide();
 }
 
 } // namespace

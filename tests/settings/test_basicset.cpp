@@ -254,6 +254,24 @@ TEST_F(BasicSet, AlarmModeWithThePortClosedIsStoredButTheOperatorIsToldTheHostWa
     EXPECT_TRUE(dialogs_.messages[0].text.contains("串口")) << dialogs_.messages[0].text.toStdString();
 }
 
+// The port counts as open, but the line broke and nobody has heard of it
+// yet: the "S" is not written, so the host was not told.
+TEST_F(BasicSet, AlarmModeOnALineThatBreaksDuringTheSendIsNotReportedAsChanged)
+{
+    AlarmMode = QStringLiteral("2");
+    frm_.FormShow();
+    frm_.rgAlarmModal->setItemIndex(4);
+    line_.closeMaster();
+    ASSERT_TRUE(port_.PortOpen());
+    frm_.SpeedButton4Click();
+
+    EXPECT_EQ(db_.scalar("SELECT 报警模式 FROM 运行设置报警模式"), "4");
+    EXPECT_EQ(AlarmMode, "4");
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_NE(dialogs_.messages[0].text, kChanged);
+    EXPECT_TRUE(dialogs_.messages[0].text.contains("主机没有收到")) << dialogs_.messages[0].text.toStdString();
+}
+
 TEST_F(BasicSet, SelectingASourceShowsItsTypeAndAddressAndTheSoundCardHasNone)
 {
     dm1->ExecADO1("UPDATE 音源设置 SET 音源类型 = 'MP3机', 地址码 = '07' WHERE ID = '02'");
