@@ -31,10 +31,7 @@ tools:     common data hostlink users control settings schedule
 # Single includes allowed against the table for now: file, then the include
 # as written.
 exceptions='
-console/hostlink/alarmreceiver.cpp control/frmplaymusicnow.h
 '
-# The exception above: the alarm path drives the music player window; it
-# goes when the player becomes a core object.
 
 fail() { echo "check-layers: $*" >&2; exit 1; }
 
