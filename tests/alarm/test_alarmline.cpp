@@ -135,7 +135,8 @@ protected:
             return;
         }
         EXPECT_EQ(player.songs(), QStringList{music});
-        EXPECT_TRUE(player.cb1->isChecked());
+        EXPECT_TRUE(player.loop());
+        EXPECT_EQ(player.owner(), Playlist::Owner::Alarm);
         EXPECT_EQ(media.url, music);
         EXPECT_TRUE(media.calls.contains(QStringLiteral("play"))) << media.calls.join(u' ').toStdString();
     }

@@ -2,6 +2,7 @@
 #include "common/pause.h"
 #include "common/state.h"
 #include "control/frmplaymusicnow.h"
+#include "control/playlist.h"
 #include "hostlink/alarmreceiver.h"
 #include "hostlink/frmalarmshow.h"
 #include "player/scriptedmedia.h"
@@ -509,8 +510,7 @@ TEST_F(MainWindow, AnAlarmDuringTheStartUpWaitsIsLoggedPlayedAndShown)
     setPauser(nullptr);
     frm_ = std::make_unique<TfrmMain>();
     ScriptedMedia media;
-    TfrmPlayMusicNow player(media);
-    frm_->alarms->setPlayer(&player);
+    frm_->playlist->setMedia(media);
 
     QByteArray sent;
     std::thread host([&] {

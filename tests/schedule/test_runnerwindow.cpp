@@ -228,7 +228,6 @@ TEST_F(RunnerWindow, AnAlarmWhileClosingWaitsForAWorkerIsHandledAtOnce)
 {
     addSlot(SlotPlan{});
     TfrmMain &frm = start(QDateTime(monday, QTime(8, 39, 58)));
-    frm.alarms->setPlayer(&player_);
     QStringList captions;
     SteadyClock::time_point handledAt{};
     QObject::connect(frm.alarms.get(), &AlarmReceiver::alarmHandled, [&](const AlarmOutcome &o) {
