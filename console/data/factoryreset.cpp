@@ -51,6 +51,8 @@ void FactoryReset(Tdm1 &dm, const std::function<void(int)> &progress)
         db.exec("DELETE FROM 程序段通道", {});
         db.exec("DELETE FROM 即时操作广播节目", {});
         db.exec("UPDATE 即时操作呼叫分区 SET 状态 = '0'", {});
+        db.exec("DELETE FROM 特殊日期", {});
+        db.exec("DELETE FROM 特殊日期运行", {});
         step(100);
     });
 }

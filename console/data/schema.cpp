@@ -38,6 +38,23 @@ const QList<TableLayout> &databaseTables()
     return tables;
 }
 
+const QList<TableLayout> &laterTables()
+{
+    static const QList<TableLayout> tables = {
+        {"特殊日期", {"日期", "程序ID", "备注"}},
+        {"特殊日期运行", {"日常程序", "生效", "人工日期"}},
+    };
+    return tables;
+}
+
+void createLaterTables(SqliteDb &db)
+{
+    // Each only where it is missing, so an upgrade may call it again.
+    // 日期 is "YYYY-MM-DD": text order is date order.
+    db.exec("CREATE TABLE IF NOT EXISTS 特殊日期 (日期 TEXT PRIMARY KEY, 程序ID TEXT, 备注 TEXT)", {});
+    db.exec("CREATE TABLE IF NOT EXISTS 特殊日期运行 (日常程序 TEXT, 生效 TEXT, 人工日期 TEXT)", {});
+}
+
 namespace {
 
 void createTables(SqliteDb &db)
@@ -128,6 +145,7 @@ void createDatabase(const QString &path, const QString &key, int port)
         db.open(path, key, /*create=*/true);
         db.exec("BEGIN", {});
         createTables(db);
+        createLaterTables(db);
         insertDeliveredRows(db, port);
         db.exec("COMMIT", {});
         // Leave a single self-contained file behind.

@@ -16,7 +16,17 @@ struct TableLayout {
 inline const QString defaultAlarmMode = QStringLiteral("2");
 
 // The 24 tables of DB.MDB with their columns, in the order they are made.
+// Every database of the console holds them, also one made by 1.0.
 const QList<TableLayout> &databaseTables();
+
+// The tables added since, which a new database holds and opening an older
+// one adds (upgradeDatabase): the special days (特殊日期, one row per date,
+// 程序ID empty for 停播) and the calendar's memory of the day's program
+// (特殊日期运行, a single row).
+const QList<TableLayout> &laterTables();
+
+// Makes the tables of laterTables() that `db` lacks.
+void createLaterTables(SqliteDb &db);
 
 // Makes a new database file at `path`, keyed with `key`, holding every table
 // and the delivered rows; `port` is the serial port number (1 to 4). Throws

@@ -5,6 +5,7 @@
 #include "common/settings.h"
 #include "data/dm.h"
 #include "data/schema.h"
+#include "data/specialdaystore.h"
 #include "data/sqlite.h"
 #include "support/scripteddialogs.h"
 #include "support/testdb.h"
@@ -582,4 +583,36 @@ TEST_F(Backup, ADatabaseFromBeforeTheLogTimesIsTakenInAndThenUpgraded)
     exportDatabase(other("b.mdb"));
     EXPECT_NO_THROW(checkConsoleDatabase(other("b.mdb")));
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The calendar travels with the database: a backup holds the special days
+// and the calendar's memory, and restoring it brings both back.
+TEST_F(Backup, TheSpecialDaysGoAndComeBackWithTheDatabase)
+{
+    const std::vector<SpecialDay> days = {{QDate(2024, 6, 20), "03", "期末考试"}, {QDate(2024, 10, 1), "", "国庆节"}};
+    const CalendarState state{true, "01", {}};
+    {
+        ScriptedDialogs quiet;
+        Tdm1 dm(folder());
+        dm.DataModuleCreate();
+        ASSERT_TRUE(dm.connected());
+        SpecialDayStore(dm).put(days);
+        SpecialDayStore(dm).setState(state);
+    }
+    ScriptedDialogs dialogs;
+    exportDatabase(other("b.mdb"));
+    {
+        Tdm1 dm(folder());
+        dm.DataModuleCreate();
+        ASSERT_TRUE(dm.connected());
+        SpecialDayStore(dm).remove(QDate(2024, 1, 1), QDate(2024, 12, 31));
+        SpecialDayStore(dm).setState({});
+    }
+    importDatabase(other("b.mdb"));
+    Tdm1 dm(folder());
+    dm.DataModuleCreate();
+    ASSERT_TRUE(dm.connected());
+    EXPECT_EQ(SpecialDayStore(dm).days(), days);
+    EXPECT_EQ(SpecialDayStore(dm).state(), state);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(' ').toStdString();
 }

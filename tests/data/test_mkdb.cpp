@@ -52,8 +52,8 @@ TEST(Mkdb, MakesEveryTableWithItsColumnsAndDeliveredRows)
     db.open(dir.path() + "/DB.MDB", DatabasePassword());
 
     const ResultSet tables = db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'", {});
-    EXPECT_EQ(tables.rows.size(), 24u);
-    for (const TableLayout &t : databaseTables())
+    EXPECT_EQ(tables.rows.size(), 26u);
+    for (const TableLayout &t : databaseTables() + laterTables())
         EXPECT_EQ(columnsOf(db, t.name), t.columns) << t.name.toStdString();
 
     auto scalar = [&](Sql sql) { return db.query(sql, {}).rows.at(0).at(0); };

@@ -6,6 +6,8 @@
 #include "data/programstore.h"
 #include "data/runsettingsstore.h"
 #include "data/sourcestore.h"
+#include "data/specialdaystore.h"
+#include "data/factoryreset.h"
 #include "data/zonestore.h"
 #include "hostlink/alarmstore.h"
 #include "settings/aliases.h"
@@ -257,4 +259,51 @@ TEST(Stores, DefaultStoresRefuseWithoutADataModule)
     EXPECT_THROW(ZoneStore(), DbError);
     EXPECT_THROW(RunSettingsStore(), DbError);
     dm1 = saved;
+}
+
+// Special days: one row per date, a day put again replaces the old one,
+// ranges read and remove both ends included, and a bad day stores nothing.
+TEST(Stores, SpecialDaysReplaceByDateAndRangesIncludeBothEnds)
+{
+    TestDb db;
+    SpecialDayStore store(db.dm());
+    const QDate oct1(2024, 10, 1);
+    store.put({{oct1, "", "国庆节"}, {oct1.addDays(1), "", "国庆节"}, {QDate(2024, 6, 20), "03", "期末考试"}});
+    store.put({{oct1.addDays(1), "05", "调休"}});
+    EXPECT_EQ(store.days(), (std::vector<SpecialDay>{
+                                {QDate(2024, 6, 20), "03", "期末考试"}, {oct1, "", "国庆节"}, {oct1.addDays(1), "05", "调休"}}));
+    EXPECT_EQ(store.days(oct1, oct1.addDays(1)).size(), 2u);
+    EXPECT_EQ(store.days(oct1.addDays(1)).size(), 1u);
+    EXPECT_EQ(store.days({}, QDate(2024, 6, 20)).size(), 1u);
+    EXPECT_EQ(store.day(QDate(2024, 6, 20)), (SpecialDay{QDate(2024, 6, 20), "03", "期末考试"}));
+    EXPECT_FALSE(store.day(QDate(2024, 6, 21)));
+
+    for (const SpecialDay &bad : {SpecialDay{QDate(), "01", ""}, SpecialDay{oct1, "09", ""},
+                                  SpecialDay{oct1, "00", ""}, SpecialDay{oct1, "1", ""}})
+        EXPECT_THROW(store.put({{QDate(2025, 1, 1), "01", "元旦"}, bad}), std::invalid_argument) << bad.program.toStdString();
+    EXPECT_EQ(store.days().size(), 3u);
+
+    EXPECT_EQ(store.remove(QDate(2024, 9, 30), oct1), 1);
+    EXPECT_EQ(store.days(), (std::vector<SpecialDay>{{QDate(2024, 6, 20), "03", "期末考试"}, {oct1.addDays(1), "05", "调休"}}));
+    EXPECT_EQ(store.remove(QDate(2030, 1, 1), QDate(2030, 12, 31)), 0);
+}
+
+TEST(Stores, TheCalendarStateIsOneRowAndTheFactoryResetEmptiesTheCalendar)
+{
+    TestDb db;
+    SpecialDayStore store(db.dm());
+    EXPECT_EQ(store.state(), CalendarState{});
+    const CalendarState held{true, "02", QDate(2024, 10, 1)};
+    store.setState(held);
+    store.setState(held);
+    EXPECT_EQ(store.state(), held);
+    EXPECT_EQ(db.count("SELECT count(*) FROM 特殊日期运行"), 1);
+    store.setState({false, "", {}});
+    EXPECT_EQ(store.state(), (CalendarState{false, "", {}}));
+
+    store.setState(held);
+    store.put({{QDate(2024, 10, 1), "", "国庆节"}});
+    FactoryReset(db.dm(), {});
+    EXPECT_TRUE(store.days().empty());
+    EXPECT_EQ(store.state(), CalendarState{});
 }

@@ -3,6 +3,7 @@
 #include "common/state.h"
 #include "data/dm.h"
 #include "data/schema.h"
+#include "data/specialdaystore.h"
 #include "support/scripteddialogs.h"
 #include "support/testdb.h"
 #include "hostlink/alarmstore.h"
@@ -53,6 +54,11 @@ TEST(Upgrade, AnOldDatabaseGetsItsTimeColumnsWhenTheConsoleOpensIt)
         EXPECT_EQ(columnNames(dm, "PRAGMA table_info(用户操作记录)"),
                   (QStringList{"ID", "用户ID", "操作时间", "操作内容", "时间"}));
         EXPECT_EQ(columnNames(dm, "PRAGMA table_info(报警记录)"), (QStringList{"ID", "报警ID", "报警模式", "报警时间", "时间"}));
+        // The calendar's tables are there, empty, and take a day.
+        EXPECT_EQ(columnNames(dm, "PRAGMA table_info(特殊日期)"), laterTables()[0].columns);
+        EXPECT_EQ(columnNames(dm, "PRAGMA table_info(特殊日期运行)"), laterTables()[1].columns);
+        EXPECT_TRUE(SpecialDayStore(dm).days().empty());
+        SpecialDayStore(dm).put({{QDate(2024, 10, 1), "", "国庆节"}});
 
         CurrentUser = "张三";
         OperationLogStore(dm).LogOperation("全部停止");
@@ -80,6 +86,7 @@ TEST(Upgrade, AnOldDatabaseGetsItsTimeColumnsWhenTheConsoleOpensIt)
     again.DataModuleCreate();
     EXPECT_EQ(definitions(again), before);
     EXPECT_EQ(again.connection().query("SELECT count(*) FROM 用户操作记录", {}).rows[0][0], "2");
+    EXPECT_EQ(SpecialDayStore(again).days(), (std::vector<SpecialDay>{{QDate(2024, 10, 1), "", "国庆节"}}));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

@@ -38,6 +38,9 @@ void makeLogsOld(const QString &path)
     db.exec("CREATE TABLE 报警记录 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 报警ID TEXT, 报警模式 TEXT, 报警时间 TEXT)", {});
     db.exec("INSERT INTO 用户操作记录 (用户ID, 操作时间, 操作内容) VALUES ('管理员', '2023-12-31', '开关分区')", {});
     db.exec("INSERT INTO 报警记录 (报警ID, 报警模式, 报警时间) VALUES ('005', '2', '2023-12-30')", {});
+    // Nor had it the calendar.
+    db.exec("DROP TABLE 特殊日期", {});
+    db.exec("DROP TABLE 特殊日期运行", {});
     db.exec("COMMIT", {});
 }
 

@@ -30,7 +30,8 @@ private:
 };
 
 // Turns the closed database at `path` into one made before the logs had their
-// time-of-day column 时间, holding one old row in each log.
+// time-of-day column 时间 and before the special days, holding one old row
+// in each log.
 void makeLogsOld(const QString &path);
 
 } // namespace velmora::test
