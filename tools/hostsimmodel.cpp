@@ -537,7 +537,7 @@ QString Session::handle(const CommandSplitter::Command &command)
     const Verdict verdict = model_.apply(command.bytes, command.startMs);
     QString line = QString::number(command.startMs) + u' ' + printable(command.bytes) + u' '
                    + (verdict.ok ? QStringLiteral("OK") : QStringLiteral("ERROR ") + verdict.error);
-    if (previousStart_ && command.startMs - *previousStart_ < minimumGapMs)
+    if (previousStart_ && command.startMs - *previousStart_ < minimumGapMs - readingErrorMs)
         line += QStringLiteral(" TOO SOON (%1 ms after the previous command)").arg(command.startMs - *previousStart_);
     previousStart_ = command.startMs;
     return line;

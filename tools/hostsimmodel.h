@@ -109,14 +109,20 @@ private:
     qint64 pendingStart_ = 0;
 };
 
-// The host's pacing: a command sooner than this after the previous one is
-// flagged.
+// The host's pacing: the console waits this long after each command.
 constexpr qint64 minimumGapMs = 500;
+// How late the simulator may see a command. A pseudo-terminal hands the
+// bytes on from a kernel worker, and the simulator reads them when it next
+// runs: on a busy machine (two test programs beside it) that came 9 ms late
+// on average and up to 35 ms. A command seen late makes the gap after it
+// look short by as much, so only a gap shorter than the pacing by more than
+// this is the console's fault.
+constexpr qint64 readingErrorMs = 50;
 
 // The simulator's bookkeeping of one session: the model and the printed
 // line per command: "<ms> <command> OK" or "<ms> <command> ERROR <what>",
 // with " TOO SOON (<n> ms after the previous command)" appended when paced
-// too fast.
+// too fast (less than minimumGapMs - readingErrorMs).
 class Session {
 public:
     QString handle(const CommandSplitter::Command &command);

@@ -15,12 +15,7 @@ class SleepingPauser : public Pauser {
 public:
     void pause(int ms) override
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        MainThreadWait *wait = mainThreadWait();
-        if (wait && onMainThread())
-            wait->waitUntil(deadline);
-        else
-            std::this_thread::sleep_until(deadline);
+        waitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
     }
 };
 
@@ -52,5 +47,14 @@ void setPauser(Pauser *pauser) { current.store(pauser ? pauser : &sleeping); }
 void setMainThreadWait(MainThreadWait *wait) { mainWait.store(wait); }
 
 MainThreadWait *mainThreadWait() { return mainWait.load(); }
+
+void waitUntil(std::chrono::steady_clock::time_point deadline)
+{
+    MainThreadWait *wait = mainThreadWait();
+    if (wait && onMainThread())
+        wait->waitUntil(deadline);
+    else
+        std::this_thread::sleep_until(deadline);
+}
 
 } // namespace velmora

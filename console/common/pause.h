@@ -51,6 +51,11 @@ public:
 void setMainThreadWait(MainThreadWait *wait);
 MainThreadWait *mainThreadWait();
 
+// A real wait until `deadline`, whatever the pauser: for time the console
+// does not choose (a command still going out on the line). On the main
+// thread it serves the line and repaints like any wait.
+void waitUntil(std::chrono::steady_clock::time_point deadline);
+
 // Records every wait, from any thread, and returns at once.
 class RecordingPauser : public Pauser {
 public:

@@ -115,6 +115,19 @@ void checkCommand(const QString &text)
     }
 }
 
+// The write returns once the driver holds the command; at 9600 baud it is
+// on the line for about a millisecond a byte after that (a slot frame for
+// some 170 ms). The main thread serves alarms while the driver's buffer
+// empties; only the UART's last few bytes are waited for in tcdrain.
+void waitUntilSent(std::chrono::steady_clock::time_point writtenAt, qsizetype queued)
+{
+    if (queued > 0)
+        waitUntil(writtenAt + TMSComm::lineTime(queued));
+    std::lock_guard lock(sendMutex);
+    if (TMSComm *p = port.load())
+        p->drain();
+}
+
 // The one send: the text is made once the line is this sender's, so a
 // command that carries the time carries the time it goes out.
 bool send(const std::function<QString()> &makeText)
@@ -125,13 +138,20 @@ bool send(const std::function<QString()> &makeText)
     const QString text = makeText();
     checkCommand(text);
     bool written = false;
+    qsizetype queued = 0;
+    std::chrono::steady_clock::time_point writtenAt;
     {
         std::lock_guard lock(sendMutex);
         TxBuffer = text.toLatin1();
-        if (TMSComm *p = port.load())
+        if (TMSComm *p = port.load()) {
             written = sendCommandBytes(*p, TxBuffer);
+            writtenAt = std::chrono::steady_clock::now();
+            queued = written ? p->queuedOutput() : 0;
+        }
     }
-    // The bytes are on the line before the host's pacing pause starts.
+    if (written)
+        waitUntilSent(writtenAt, queued);
+    // The host counts its pause from the last byte on the line.
     Pause(commandPauseMs);
     return written;
 }

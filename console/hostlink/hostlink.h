@@ -15,10 +15,11 @@ void setCommPort(TMSComm *port);
 TMSComm *commPort();
 
 // Writes one whole command (its carriage return included) when the port is
-// open, then pauses 500 ms on the calling thread in both cases. Safe from any
-// thread: one command reaches the line whole before another starts, and a
-// sender of another thread waits for the line until that pause has ended, so
-// commands are at least 500 ms apart whichever thread sends. A write error
+// open and waits until its last byte has left the line, then pauses 500 ms on
+// the calling thread in both cases. Safe from any thread: one command reaches
+// the line whole before another starts, and a sender of another thread waits
+// for the line until that pause has ended, so the line is quiet for at least
+// 500 ms between commands whichever thread sends. A write error
 // closes the port as a hang-up does (it is tried again every few seconds) and
 // the command is dropped as on a closed port. True when the bytes were
 // written; false when they were dropped (no port, a closed port, a failed

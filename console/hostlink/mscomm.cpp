@@ -405,6 +405,31 @@ void TMSComm::readWaiting()
     }
 }
 
+std::chrono::microseconds TMSComm::lineTime(qsizetype bytes)
+{
+    // A start bit, 8 data bits and a stop bit per byte.
+    constexpr long long bitsPerByte = 10;
+    constexpr long long baud = 9600;
+    return std::chrono::microseconds((bytes * bitsPerByte * 1000000 + baud - 1) / baud);
+}
+
+qsizetype TMSComm::queuedOutput() const
+{
+    std::lock_guard lock(lineMutex_);
+    int queued = 0;
+    if (fd_ < 0 || ioctl(fd_, TIOCOUTQ, &queued) != 0)
+        return 0;
+    return queued;
+}
+
+void TMSComm::drain()
+{
+    // Under the lock, so the descriptor is not closed and reused meanwhile.
+    std::lock_guard lock(lineMutex_);
+    if (fd_ >= 0)
+        tcdrain(fd_);
+}
+
 int TMSComm::fd() const
 {
     std::lock_guard lock(lineMutex_);

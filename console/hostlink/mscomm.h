@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 
@@ -44,8 +45,9 @@ private:
 // Threads: the port belongs to the main thread: opening and closing, the
 // setters, the reads (InBufferCount, CommEvent, Input, receiveWaiting) and
 // every signal are main-thread only. Safe from any thread: PortOpen(), fd(),
-// FailureText() and Output() (a write holds the line's mutex until the whole
-// command is out; a failed write leaves the closing to the main thread).
+// FailureText(), queuedOutput(), drain() and Output() (a write holds the line's mutex until
+// the whole command is handed to the driver; a failed write leaves the
+// closing to the main thread).
 // Commands go through SendText (hostlink.h), which keeps them whole and paced.
 class TMSComm : public QObject {
     Q_OBJECT
@@ -70,8 +72,17 @@ public:
     QString FailureText() const;
     void setInputLen(int len);    // 0: Input returns everything waiting
     // Writes the bytes as one piece; throws SerialError on a write error,
-    // which also closes the port.
+    // which also closes the port. It returns once the driver has them, while
+    // they are still going out on the line.
     void Output(const QByteArray &bytes);
+    // How long `bytes` bytes take on the line (9600 baud, 10 bits a byte).
+    static std::chrono::microseconds lineTime(qsizetype bytes);
+    // The bytes written that the driver still holds (0 when closed; always
+    // 0 on a pseudo-terminal, which hands them on at once).
+    qsizetype queuedOutput() const;
+    // Waits until the driver has sent everything written, the last bytes
+    // in the UART included; at once when the port is closed.
+    void drain();
     int InBufferCount() const;
     int CommEvent() const;        // 2: data received
     QByteArray Input();

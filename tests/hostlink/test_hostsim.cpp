@@ -261,10 +261,28 @@ TEST(HostSession, ReportsEachCommandAndFlagsTooFastPacing)
     EXPECT_EQ(session.handle({"Q", 600}), "600 Q OK");
     EXPECT_EQ(session.handle({"H000", 1000}),
               "1000 H000 ERROR zone 000 out of range 001-128 TOO SOON (400 ms after the previous command)");
-    EXPECT_EQ(session.handle({"Z\x01", 1499}),
-              "1499 Z\\x01 ERROR wrong field width: Z takes no fields, got \"\\x01\" TOO SOON (499 ms after the "
+    EXPECT_EQ(session.handle({"Z\x01", 1449}),
+              "1449 Z\\x01 ERROR wrong field width: Z takes no fields, got \"\\x01\" TOO SOON (449 ms after the "
               "previous command)");
-    EXPECT_EQ(session.handle({"E", 1999}), "1999 E OK");
+    EXPECT_EQ(session.handle({"E", 1949}), "1949 E OK");
+}
+
+// A command the simulator read late makes the next gap look short: 488 ms
+// was seen for a console that waited its 500 ms.
+TEST(HostSession, AGapShortOnlyByTheSimulatorsReadingErrorIsNotFlagged)
+{
+    struct Case {
+        qint64 gap;
+        bool flagged;
+    };
+    for (const Case c : {Case{0, true}, Case{25, true}, Case{minimumGapMs - readingErrorMs - 1, true},
+                         Case{minimumGapMs - readingErrorMs, false}, Case{488, false}, Case{499, false},
+                         Case{500, false}}) {
+        SCOPED_TRACE(c.gap);
+        Session session;
+        session.handle({"H001", 1000});
+        EXPECT_EQ(session.handle({"H002", 1000 + c.gap}).contains(QStringLiteral("TOO SOON")), c.flagged);
+    }
 }
 
 TEST(HostSession, HexAndPrintableBytes)
