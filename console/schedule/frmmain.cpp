@@ -14,9 +14,11 @@
 #include "data/programstore.h"
 #include "data/runsettingsstore.h"
 #include "data/schema.h"
+#include "data/specialdaystore.h"
 #include "hostlink/alarm.h"
 #include "hostlink/alarmreceiver.h"
 #include "hostlink/alarmstatus.h"
+#include "dayprogram.h"
 #include "schedulecommands.h"
 #include "slotstore.h"
 #include "hostlink/hostlink.h"
@@ -447,6 +449,19 @@ QString TfrmMain::statusText() const { return statusPanel_->text(); }
 
 void TfrmMain::setStatusText(const QString &text) { statusPanel_->setText(text); }
 
+QString TfrmMain::calendarText() const { return calendarPanel_ ? calendarPanel_->text() : QString(); }
+
+void TfrmMain::showCalendarDay(const QString &text)
+{
+    if (!calendarPanel_) {
+        calendarPanel_ = new QLabel(this);
+        calendarPanel_->setObjectName(QStringLiteral("calendarPanel"));
+        statusBar()->addWidget(calendarPanel_);
+    }
+    calendarPanel_->setText(text);
+    calendarPanel_->setVisible(!text.isEmpty());
+}
+
 void TfrmMain::FormCreate()
 {
     const int w = width();
@@ -542,11 +557,18 @@ void TfrmMain::FormShow()
         SyncTime();
         ShowExeName();
         ProgramStore programs;
+        // The calendar settles the day's program first, so the host hears
+        // only the program that runs.
+        const DayPlan day = planToday(programs.running());
+        if (day.action != DayPlan::Action::None)
+            programs.setRunning(day.program);
         const QString running = programs.running();
         if (running.isEmpty()) {
             RunningExeID.clear();
             ShowExe(QStringLiteral("01"));
             updateFlag();
+            if (day.action == DayPlan::Action::Stop)
+                RunHostProgram(QStringLiteral("00"));
             setStatusText(QString::fromUtf8(kNoProgramRunning));
         } else {
             RunningExeID = running;
@@ -663,6 +685,7 @@ void TfrmMain::timerEXETimer()
         if (runner->walkSlots(now) && ScheduleRunner::marksOutdated(now)) {
             SyncTime();
             updateFlag();
+            applyDayProgram();
         }
     } catch (const std::exception &e) {
         if (!nested)
@@ -731,13 +754,8 @@ void TfrmMain::sbRunExeClick()
     if (!confirm("要运行" + ShownExeID + "程序吗？"))
         return;
     guarded([this] {
-        RunningExeID = ShownExeID;
-        updateFlag();
-        RunHostProgram(RunningExeID);
-        ProgramStore().setRunning(RunningExeID);
-        setStatusText(RunningExeID + "程序正在运行...");
-        sbRunExe->setEnabled(false);
-        sbStopExe->setEnabled(true);
+        noteOperatorChoice();
+        runProgram(ShownExeID);
     });
 }
 
@@ -746,15 +764,68 @@ void TfrmMain::sbStopExeClick()
     if (!CheckLogin())
         return;
     guarded([this] {
-        RunHostProgram(QStringLiteral("00"));
-        notice("已停止程序" + RunningExeID + "!");
-        RunningExeID.clear();
-        updateFlag();
-        ProgramStore().setRunning({});
-        setStatusText(QString::fromUtf8(kNoProgramRunning));
-        sbStopExe->setEnabled(false);
-        sbRunExe->setEnabled(true);
+        noteOperatorChoice();
+        stopProgram(true);
     });
+}
+
+void TfrmMain::runProgram(const QString &id)
+{
+    RunningExeID = id;
+    updateFlag();
+    RunHostProgram(RunningExeID);
+    ProgramStore().setRunning(RunningExeID);
+    setStatusText(RunningExeID + "程序正在运行...");
+    sbRunExe->setEnabled(false);
+    sbStopExe->setEnabled(true);
+}
+
+void TfrmMain::stopProgram(bool told)
+{
+    RunHostProgram(QStringLiteral("00"));
+    if (told)
+        notice("已停止程序" + RunningExeID + "!");
+    RunningExeID.clear();
+    updateFlag();
+    ProgramStore().setRunning({});
+    setStatusText(QString::fromUtf8(kNoProgramRunning));
+    sbStopExe->setEnabled(false);
+    sbRunExe->setEnabled(true);
+}
+
+void TfrmMain::noteOperatorChoice()
+{
+    SpecialDayStore calendar;
+    const CalendarState before = calendar.state();
+    const CalendarState after = operatorChose(before, clock().now().date());
+    if (after != before)
+        calendar.setState(after);
+    showCalendarDay({});
+}
+
+DayPlan TfrmMain::planToday(const QString &running)
+{
+    const QDate today = clock().now().date();
+    SpecialDayStore calendar;
+    const CalendarState before = calendar.state();
+    const DayPlan plan = planDay(today, calendar.day(today), running, before);
+    // Stored first: no transaction is open while a command waits.
+    if (plan.state != before)
+        calendar.setState(plan.state);
+    showCalendarDay(plan.chosen ? calendarDayText(*plan.chosen) : QString());
+    return plan;
+}
+
+void TfrmMain::applyDayProgram()
+{
+    const DayPlan plan = planToday(RunningExeID);
+    if (plan.action == DayPlan::Action::Run) {
+        ShowExe(plan.program);
+        runProgram(plan.program);
+    } else if (plan.action == DayPlan::Action::Stop) {
+        // No one may be there to close a box at midnight.
+        stopProgram(false);
+    }
 }
 
 void TfrmMain::MenuItem1Click() { schedule->MenuItem1Click(); }

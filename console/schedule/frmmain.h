@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hostlink/mscomm.h"
+#include "dayprogram.h"
 #include "weekview.h"
 
 #include <QMainWindow>
@@ -54,6 +55,11 @@ public:
     // The weekday list of a tab: tab 0 is Sunday (lv7), tab 1 Monday (lv1) …
     QTableWidget *weekList(int tab) const { return lists_[tab]; }
     QString statusText() const;
+    // What the status bar says of a day the calendar chose, empty otherwise.
+    QString calendarText() const;
+    // The calendar's step on the first tick of a day: runs, stops or
+    // returns the day's program as the buttons do.
+    void applyDayProgram();
 
     // Menu entries.
     QAction *N25, *N27, *N2, *N3, *N7, *N15, *N41, *N8, *N5, *N6, *N4, *N9;
@@ -158,9 +164,22 @@ private:
     bool loadAlarmMode();
     // Exactly one program entry is checked: the shown program.
     void checkShownProgram();
+    // 运行该程序 and 停止程序 once asked and allowed; the calendar does the
+    // same. `told` says the stop in a box.
+    void runProgram(const QString &id);
+    void stopProgram(bool told);
+    // The calendar's plan for today with `running` running; stores its
+    // memory and shows its words, sends nothing.
+    DayPlan planToday(const QString &running);
+    // The operator ran or stopped by hand: that holds for today.
+    void noteOperatorChoice();
+    // The status bar's calendar words ("今日：期末考试 → 程序03"), none when
+    // the calendar did not choose today's program.
+    void showCalendarDay(const QString &text);
 
     std::array<QTableWidget *, 7> lists_{};
     QLabel *statusPanel_ = nullptr;
+    QLabel *calendarPanel_ = nullptr;
     QWidget *programBar_ = nullptr;
     bool shown_ = false;
     // A tick is running (later ticks run inside its boxes).

@@ -7,6 +7,7 @@
 #include "hostlink/alarmreceiver.h"
 #include "hostlink/frmalarmshow.h"
 #include "player/scriptedmedia.h"
+#include "data/specialdaystore.h"
 #include "schedule/frmmain.h"
 #include "schedule/runner.h"
 #include "schedule/shutdown.h"
@@ -262,3 +263,111 @@ TEST_F(RunnerWindow, AnAlarmWhileClosingWaitsForAWorkerIsHandledAtOnce)
 }
 
 } // namespace
+
+// The calendar at start-up and on the first tick of each day: the host hears
+// the day's program once, as the buttons send it, and the status bar names
+// the special day.
+class CalendarWindow : public RunnerWindow {
+protected:
+    // Program 01 runs every day.
+    void SetUp() override
+    {
+        RunnerWindow::SetUp();
+        db_.dm().ExecADO1("UPDATE 程序设置 SET 状态 = '1' WHERE ID = '01'");
+    }
+    // Starts the console at `at`; what start-up sent.
+    QByteArray startSending(const QDateTime &at)
+    {
+        clock_.set(at);
+        frm_ = std::make_unique<TfrmMain>();
+        frm_->playlist->setMedia(media_);
+        frm_->timerEXE->stop();
+        frm_->FormShow();
+        return programCommands();
+    }
+    // The "D" commands on the line since the last look.
+    QByteArray programCommands()
+    {
+        QByteArray d;
+        for (const QByteArray &command : line_.readAll().split('\r'))
+            if (command.startsWith('D'))
+                d += command + '\r';
+        return d;
+    }
+    void midnightOf(const QDate &day) { tickAt(QDateTime(day, QTime(0, 0, 1, 300))); }
+    QString running() { return db_.scalar("SELECT group_concat(ID) FROM 程序设置 WHERE 状态 = '1'"); }
+
+    SpecialDayStore calendar_{db_.dm()};
+};
+
+TEST_F(CalendarWindow, ARangeOfSpecialDaysRunsItsProgramAndTheEverydayProgramReturns)
+{
+    calendar_.put({{monday, "03", "期末考试"}, {tuesday, "03", "期末考试"}});
+    // Start-up tells the host the day's program only.
+    EXPECT_EQ(startSending(QDateTime(monday, QTime(7, 0, 0))), QByteArray("D03\r"));
+    TfrmMain &frm = *frm_;
+    EXPECT_EQ(RunningExeID, "03");
+    EXPECT_EQ(ShownExeID, "03");
+    EXPECT_EQ(running(), "03");
+    EXPECT_EQ(frm.calendarText(), "今日：期末考试 → 程序03");
+    EXPECT_EQ(frm.statusText(), "03程序正在运行...");
+
+    midnightOf(tuesday);
+    EXPECT_EQ(programCommands(), QByteArray());
+    EXPECT_EQ(frm.calendarText(), "今日：期末考试 → 程序03");
+
+    midnightOf(tuesday.addDays(1));
+    EXPECT_EQ(programCommands(), QByteArray("D01\r"));
+    EXPECT_EQ(RunningExeID, "01");
+    EXPECT_EQ(running(), "01");
+    EXPECT_EQ(frm.calendarText(), QString());
+    EXPECT_EQ(calendar_.state(), CalendarState{});
+    EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.texts().join(' ').toStdString();
+}
+
+TEST_F(CalendarWindow, StartUpSendsOnlyTheDaysProgram)
+{
+    calendar_.put({{monday, "03", "期末考试"}});
+    EXPECT_EQ(startSending(QDateTime(monday, QTime(7, 0, 0))), QByteArray("D03\r"));
+    frm_.reset();
+    // Started again that day: the same program, nothing else.
+    EXPECT_EQ(startSending(QDateTime(monday, QTime(9, 0, 0))), QByteArray("D03\r"));
+    EXPECT_EQ(calendar_.state(), (CalendarState{true, "01", {}}));
+}
+
+TEST_F(CalendarWindow, ADayWithoutProgramStopsAtMidnightWithoutABox)
+{
+    calendar_.put({{tuesday, "", "国庆节"}});
+    EXPECT_EQ(startSending(QDateTime(monday, QTime(23, 0, 0))), QByteArray("D01\r"));
+    TfrmMain &frm = *frm_;
+    midnightOf(tuesday);
+    EXPECT_EQ(programCommands(), QByteArray("D00\r"));
+    EXPECT_EQ(RunningExeID, QString());
+    EXPECT_EQ(running(), QString());
+    EXPECT_EQ(frm.calendarText(), "今日：国庆节 → 停播");
+    EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.texts().join(' ').toStdString();
+    midnightOf(tuesday.addDays(1));
+    EXPECT_EQ(programCommands(), QByteArray("D01\r"));
+}
+
+TEST_F(CalendarWindow, TheOperatorsOwnRunHoldsForThatDayOnly)
+{
+    calendar_.put({{monday, "03", "期末考试"}, {tuesday, "03", "期末考试"}});
+    EXPECT_EQ(startSending(QDateTime(monday, QTime(7, 0, 0))), QByteArray("D03\r"));
+    TfrmMain &frm = *frm_;
+    LogIn("管理员", "管理员");
+    frm.ShowExe("05");
+    dialogs_.answer(Answer::Ok);
+    frm.sbRunExeClick();
+    EXPECT_EQ(programCommands(), QByteArray("D05\r"));
+    EXPECT_EQ(frm.calendarText(), QString());
+    // Started again that day, the operator's program stays.
+    frm_.reset();
+    EXPECT_EQ(startSending(QDateTime(monday, QTime(9, 0, 0))), QByteArray("D05\r"));
+    EXPECT_EQ(running(), "05");
+
+    midnightOf(tuesday);
+    EXPECT_EQ(programCommands(), QByteArray("D03\r"));
+    midnightOf(tuesday.addDays(1));
+    EXPECT_EQ(programCommands(), QByteArray("D01\r"));
+}
