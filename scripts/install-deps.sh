@@ -10,6 +10,7 @@ packages=(
   libmpv-dev
   qt6-webengine-dev
   libchm-dev
+  libical-dev
   fp-utils
   desktop-file-utils
   librsvg2-bin

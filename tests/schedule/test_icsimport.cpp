@@ -1,0 +1,97 @@
+// The iCalendar import of special days: a school's calendar file with a time
+// zone, a recurring holiday, a multi-day event and a timed one; files that
+// are no iCalendar.
+#include "schedule/icsimport.h"
+
+#include "support/qtprint.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace velmora;
+using velmora::test::TestDb;
+
+namespace {
+
+QByteArray schoolCalendar()
+{
+    QFile f(QStringLiteral(ICS_DIR "/holidays.ics"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+const QString kExams = "期末考试（高一、高二年级）第一阶段，请各班主任提前通知学生家长做好准备";
+
+} // namespace
+
+TEST(IcsImport, AllDayEventsBecomeDaysAndTimedOnesDoNot)
+{
+    const std::vector<SpecialDay> days = icsDays(schoolCalendar(), QDate(2024, 1, 1), QDate(2026, 12, 31));
+    const std::vector<SpecialDay> expected = {
+        {QDate(2024, 1, 1), "", "元旦"},
+        {QDate(2024, 6, 24), "", kExams},
+        {QDate(2024, 6, 25), "", kExams},
+        // Two events on one day: both summaries.
+        {QDate(2024, 10, 1), "", "国庆节、运动会"},
+        {QDate(2024, 10, 2), "", "国庆节"},
+        {QDate(2024, 10, 3), "", "国庆节"},
+        {QDate(2025, 1, 1), "", "元旦"},
+        // 2026-01-01 is an EXDATE.
+    };
+    EXPECT_EQ(days, expected);
+}
+
+TEST(IcsImport, TheWindowCutsRecurrences)
+{
+    const std::vector<SpecialDay> days = icsDays(schoolCalendar(), QDate(2024, 10, 2), QDate(2027, 6, 30));
+    ASSERT_EQ(days.size(), 4u);
+    EXPECT_EQ(days[0].date, QDate(2024, 10, 2));
+    EXPECT_EQ(days[1].date, QDate(2024, 10, 3));
+    EXPECT_EQ(days[2].date, QDate(2025, 1, 1));
+    EXPECT_EQ(days[3].date, QDate(2027, 1, 1));
+}
+
+TEST(IcsImport, WhatIsNoICalendarIsRefused)
+{
+    const QByteArray cases[] = {
+        "",
+        "日期,节日\n2024-10-01,国庆节\n",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:张三\r\nEND:VCARD\r\n",
+        QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+        "<html><body>BEGIN:VCALENDAR</body></html>",
+    };
+    for (const QByteArray &text : cases) {
+        EXPECT_THROW(icsDays(text, QDate(2024, 1, 1), QDate(2024, 12, 31)), NotICalendar) << text.toStdString();
+    }
+    try {
+        icsDays("hello", QDate(2024, 1, 1), QDate(2024, 12, 31));
+    } catch (const NotICalendar &e) {
+        EXPECT_STREQ(e.what(), "所选文件不是iCalendar日历文件(.ics),不能导入!");
+    }
+    // An empty calendar is one: it has no days.
+    EXPECT_TRUE(icsDays("\xEF\xBB\xBF" "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n", QDate(2024, 1, 1),
+                        QDate(2024, 12, 31))
+                    .empty());
+}
+
+TEST(IcsImport, ThePreviewNamesWhatItWouldOverwriteAndStoresNothing)
+{
+    TestDb db;
+    SpecialDayStore store(db.dm());
+    store.put({{QDate(2024, 10, 2), "03", "期末考试"}, {QDate(2024, 12, 1), "05", "艺术节"}});
+    const ImportPreview preview =
+        previewIcsImport(schoolCalendar(), QString(), QDate(2024, 10, 1), QDate(2024, 12, 31), store);
+    EXPECT_EQ(preview.added.size(), 3u);
+    EXPECT_EQ(preview.overwritten, (std::vector<SpecialDay>{{QDate(2024, 10, 2), "03", "期末考试"}}));
+    EXPECT_EQ(previewLines(preview), (QStringList{"2024-10-01 国庆节、运动会 → 停播",
+                                                  "2024-10-02 国庆节 → 停播（替换 程序03 期末考试）",
+                                                  "2024-10-03 国庆节 → 停播", "共3天，其中替换1天"}));
+    EXPECT_EQ(store.days().size(), 2u);
+
+    const ImportPreview exams =
+        previewIcsImport(schoolCalendar(), QStringLiteral("04"), QDate(2024, 6, 1), QDate(2024, 6, 30), store);
+    EXPECT_EQ(exams.added, (std::vector<SpecialDay>{{QDate(2024, 6, 24), "04", kExams}, {QDate(2024, 6, 25), "04", kExams}}));
+    EXPECT_TRUE(exams.overwritten.empty());
+}
