@@ -29,7 +29,7 @@ inside() {
   # Each program explains itself, without a display; installed, the console
   # and Ostrel find their data in the data folder.
   local p help missing w
-  for p in velmora web ostrel velmora-mkdb velmora-hostsim; do
+  for p in velmora web ostrel velmora-mkdb velmora-hostsim velmora-calendar; do
     help=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$programs/$p" --help 2>&1) || help="exit $?: $help"
     missing=""
     while read -r w; do [[ "$help" == *"$w"* ]] || missing="$missing '$w'"; done < <(
@@ -39,6 +39,7 @@ inside() {
         web) printf '%s\n' FeedBack 'config.ini: in /var/opt/velmora/' ;;
         velmora-mkdb) printf '%s\n' '--port N' --demo --config-only FOLDER ;;
         velmora-hostsim) printf '%s\n' '--link PATH' 'alarm NNN' ;;
+        velmora-calendar) printf '%s\n' 'FOLDER list' '--program NN|none' 'remove DATE' ;;
       esac)
     [ -z "$missing" ] && pass "$p --help explains itself" || fail "$p --help lacks$missing: $help"
   done
@@ -160,7 +161,7 @@ done
 
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '{ print $6 }' <<<"$listing")
-programs="velmora web ostrel velmora-mkdb velmora-hostsim"
+programs="velmora web ostrel velmora-mkdb velmora-hostsim velmora-calendar"
 for f in ./opt/velmora/hlp.chm \
          ./usr/share/applications/velmora.desktop ./usr/share/applications/velmora-web.desktop \
          ./usr/share/applications/velmora-ostrel.desktop ./usr/share/doc/velmora/copyright \

@@ -1,0 +1,164 @@
+// velmora-calendar's work, called as the command line calls it, on a real
+// database in a folder of its own.
+#include "calendartool.h"
+
+#include "common/clock.h"
+#include "data/dm.h"
+#include "data/specialdaystore.h"
+#include "support/qtprint.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+using namespace velmora;
+using velmora::test::TestDb;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    QString out, err;
+};
+
+ToolRun calendarTool(const QStringList &args)
+{
+    ToolRun r;
+    QTextStream out(&r.out), err(&r.err);
+    r.status = runCalendarTool(args, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+// The tool opens the folder's database itself: the fixture's module lets go.
+class CalendarTool : public ::testing::Test {
+protected:
+    void SetUp() override { db_.dm().closeAsSingleFile(); }
+    std::vector<SpecialDay> days()
+    {
+        Tdm1 dm(db_.folder());
+        return SpecialDayStore(dm).days();
+    }
+    QString folder() { return db_.folder(); }
+
+    TestDb db_;
+};
+
+} // namespace
+
+TEST(CalendarToolArguments, DatesAndPrograms)
+{
+    using Range = std::optional<std::pair<QDate, QDate>>;
+    EXPECT_EQ(parseDateRange("2024-10-01"), (Range{{QDate(2024, 10, 1), QDate(2024, 10, 1)}}));
+    EXPECT_EQ(parseDateRange("2024-10-01..2024-10-07"), (Range{{QDate(2024, 10, 1), QDate(2024, 10, 7)}}));
+    for (const char *bad : {"", "2024-10-07..2024-10-01", "2024-13-01", "2024-2-30", "2024-6-1", "2024-10-01..",
+                            "..2024-10-01", "2024-10-01..2024-10-02..2024-10-03", "today"})
+        EXPECT_EQ(parseDateRange(bad), Range{}) << bad;
+    EXPECT_EQ(parseDayProgram("03"), std::optional<QString>("03"));
+    EXPECT_EQ(parseDayProgram("none"), std::optional<QString>(""));
+    for (const char *bad : {"", "3", "00", "09", "10", "NONE", "停播"})
+        EXPECT_EQ(parseDayProgram(bad), std::nullopt) << bad;
+}
+
+TEST_F(CalendarTool, AddListAndRemoveARange)
+{
+    ToolRun r = calendarTool({folder(), "add", "2024-10-01..2024-10-03", "--program", "none", "--note", "国庆节"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "added 3 day(s): 停播\n");
+    r = calendarTool({folder(), "add", "2024-06-20", "--note", "期末考试", "--program", "03"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+
+    r = calendarTool({folder(), "list"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "2024-06-20\t程序03\t期末考试\n2024-10-01\t停播\t国庆节\n2024-10-02\t停播\t国庆节\n"
+                     "2024-10-03\t停播\t国庆节\n");
+
+    r = calendarTool({folder(), "remove", "2024-10-02..2024-10-09"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "removed 2 day(s)\n");
+    EXPECT_EQ(days(), (std::vector<SpecialDay>{{QDate(2024, 6, 20), "03", "期末考试"}, {QDate(2024, 10, 1), "", "国庆节"}}));
+}
+
+// Bad input: status 2, one line naming the fault, nothing stored.
+TEST_F(CalendarTool, WrongArgumentsChangeNothing)
+{
+    const QStringList cases[] = {
+        {},
+        {folder()},
+        {folder(), "erase", "2024-10-01"},
+        {folder(), "add", "2024-10-01"},
+        {folder(), "add", "2024-10-01", "--program", "09"},
+        {folder(), "add", "2024-10-01", "--program"},
+        {folder(), "add", "2024-10-07..2024-10-01", "--program", "01"},
+        {folder(), "add", "2024-10-01..2029-10-01", "--program", "01"},
+        {folder(), "add", "2024-10-01", "--program", "01", "extra"},
+        {folder(), "remove"},
+        {folder(), "list", "all"},
+        {folder() + "missing", "list"},
+    };
+    for (const QStringList &args : cases) {
+        const ToolRun r = calendarTool(args);
+        EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.startsWith("velmora-calendar: ")) << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    }
+    EXPECT_TRUE(days().empty());
+}
+
+TEST_F(CalendarTool, RefusesWhileAConsoleHoldsTheDatabase)
+{
+    {
+        Tdm1 console(folder());
+        console.connection();
+        const ToolRun r = calendarTool({folder(), "add", "2024-10-01", "--program", "none"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "velmora-calendar: a console holds the database in " + folder() + "; close it first\n");
+    }
+    EXPECT_TRUE(days().empty());
+    EXPECT_EQ(calendarTool({folder(), "add", "2024-10-01", "--program", "none"}).status, 0);
+}
+
+// Import: the preview first; the days are stored only with --yes. What is no
+// iCalendar file is refused as bad input.
+TEST_F(CalendarTool, ImportPreviewsAndStoresOnlyWithYes)
+{
+    FixedClock at(QDateTime(QDate(2024, 9, 1), QTime(10, 0, 0)));
+    setClock(&at);
+    const QString ics = QStringLiteral(ICS_DIR "/holidays.ics");
+    ASSERT_EQ(calendarTool({folder(), "add", "2024-10-02", "--program", "03", "--note", "期末考试"}).status, 0);
+
+    ToolRun r = calendarTool({folder(), "import", ics, "--program", "none"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "2024-10-01 国庆节、运动会 → 停播\n"
+                     "2024-10-02 国庆节 → 停播（替换 程序03 期末考试）\n"
+                     "2024-10-03 国庆节 → 停播\n"
+                     "2025-01-01 元旦 → 停播\n"
+                     "共4天，其中替换1天\n"
+                     "nothing stored: run again with --yes to store these days\n");
+    EXPECT_EQ(days().size(), 1u);
+
+    r = calendarTool({folder(), "import", ics, "--yes", "--program", "none"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith("stored\n"));
+    EXPECT_EQ(days().size(), 4u);
+    EXPECT_EQ(days()[1], (SpecialDay{QDate(2024, 10, 2), "", "国庆节"}));
+
+    QTemporaryDir other;
+    QFile csv(other.path() + "/holidays.csv");
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("2024-10-01,国庆节\n");
+    csv.close();
+    r = calendarTool({folder(), "import", csv.fileName(), "--program", "none", "--yes"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "velmora-calendar: 所选文件不是iCalendar日历文件(.ics),不能导入!\n");
+    r = calendarTool({folder(), "import", other.path() + "/missing.ics", "--program", "none"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.count('\n'), 1);
+    EXPECT_EQ(days().size(), 4u);
+    setClock(nullptr);
+}
