@@ -319,6 +319,10 @@ void TfrmMain::buildMenus()
         programEntries[i] = a;
     }
     programEntries[0]->setChecked(true);
+    programs->addSeparator();
+    specialDaysEntry = programs->addAction(QStringLiteral("特殊日期"));
+    specialDaysEntry->setObjectName(QStringLiteral("specialDaysEntry"));
+    connect(specialDaysEntry, &QAction::triggered, this, [this] { schedule->specialDaysClick(); });
 
     QMenu *tools = menuBar()->addMenu(QStringLiteral("辅助工具"));
     MP3SoundRecorder1 = action(tools, "MP3SoundRecorder1", "录音工具(MP3 Sound Recorder)",

@@ -65,6 +65,7 @@ public:
     QAction *N25, *N27, *N2, *N3, *N7, *N15, *N41, *N8, *N5, *N6, *N4, *N9;
     QAction *N11, *N12, *N26, *N37, *N28sep, *N28;
     std::array<QAction *, 8> programEntries{}; // N011 … N081
+    QAction *specialDaysEntry = nullptr;       // 特殊日期
     QAction *MP3SoundRecorder1, *N23, *N24, *N18, *N19, *N20;
     // Popup menu of the weekday lists.
     QMenu *PopupMenu1;

@@ -10,7 +10,8 @@
 namespace velmora {
 
 ScheduleCommands::ScheduleCommands(QWidget *mainWindow, WeekView &view)
-    : editor(mainWindow, &view), deletion(view, mainWindow), download(mainWindow), view_(view)
+    : editor(mainWindow, &view), deletion(view, mainWindow), download(mainWindow), specialDays(mainWindow),
+      view_(view)
 {
 }
 
@@ -85,6 +86,14 @@ void ScheduleCommands::sbDownloadClick()
         return;
     if (guarded([] { SyncTime(); }))
         download.exec();
+}
+
+void ScheduleCommands::specialDaysClick()
+{
+    if (!CheckLogin())
+        return;
+    specialDays.FormShow();
+    specialDays.exec();
 }
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 #include "frmdeltimeslice.h"
 #include "frmnewexe.h"
 #include "frmpctohost.h"
+#include "frmspecialdays.h"
 
 namespace velmora {
 
@@ -32,10 +33,14 @@ public:
     void N36Click();
     // sbDownload: login gate; sends "T", then the sync window, modal.
     void sbDownloadClick();
+    // 特殊日期 under 所有程序: login gate; then the special days, modal
+    // (changes for a 管理员 only).
+    void specialDaysClick();
 
     TfrmNewExe editor;
     TfrmDelTimeSlice deletion;
     TfrmPcToHost download;
+    TfrmSpecialDays specialDays;
 
 private:
     // Finds the slot selected in the visible tab; says so when there is none.
