@@ -30,11 +30,6 @@ QDate isoDate(const QString &text)
     return QDate::fromString(text, Qt::ISODate);
 }
 
-QString programText(const QString &program)
-{
-    return program.isEmpty() ? QStringLiteral("停播") : QStringLiteral("程序") + program;
-}
-
 struct Wrong : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -110,7 +105,7 @@ int run(const QString &folder, const QString &command, QStringList args, QTextSt
         noneLeft(args);
         Tdm1 dm(folder);
         for (const SpecialDay &d : SpecialDayStore(dm).days())
-            out << d.date.toString(Qt::ISODate) << '\t' << programText(d.program) << '\t' << d.note << '\n';
+            out << d.date.toString(Qt::ISODate) << '\t' << dayProgramText(d.program) << '\t' << d.note << '\n';
         return kDone;
     }
     if (command == QLatin1String("add")) {
@@ -123,7 +118,7 @@ int run(const QString &folder, const QString &command, QStringList args, QTextSt
             days.push_back({d, program, note.trimmed()});
         Tdm1 dm(folder);
         SpecialDayStore(dm).put(days);
-        out << "added " << days.size() << " day(s): " << programText(program) << '\n';
+        out << "added " << days.size() << " day(s): " << dayProgramText(program) << '\n';
         return kDone;
     }
     if (command == QLatin1String("remove")) {

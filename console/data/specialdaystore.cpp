@@ -29,6 +29,11 @@ bool isDayProgram(const QString &program)
     return program.size() == 2 && program[0] == u'0' && program[1] >= u'1' && program[1] <= u'8';
 }
 
+QString dayProgramText(const QString &program)
+{
+    return program.isEmpty() ? QStringLiteral("停播") : QStringLiteral("程序") + program;
+}
+
 SpecialDayStore::SpecialDayStore(Tdm1 &dm) : dm_(dm) {}
 
 SpecialDayStore::SpecialDayStore() : dm_(dataModule()) {}

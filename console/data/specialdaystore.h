@@ -21,6 +21,8 @@ struct SpecialDay {
 
 // Whether `program` may be a special day's program: "01" … "08", or empty.
 bool isDayProgram(const QString &program);
+// How a special day's program reads: "程序03", or "停播" for none.
+QString dayProgramText(const QString &program);
 
 // What the calendar remembers between days: whether it chose today's program
 // (`active`), the everyday program it returns to (empty: none runs), and the

@@ -52,8 +52,7 @@ CalendarState operatorChose(const CalendarState &state, const QDate &today)
 QString calendarDayText(const SpecialDay &day)
 {
     const QString note = day.note.isEmpty() ? QStringLiteral("特殊日期") : day.note;
-    const QString program = day.program.isEmpty() ? QStringLiteral("停播") : QStringLiteral("程序") + day.program;
-    return QStringLiteral("今日：%1 → %2").arg(note, program);
+    return QStringLiteral("今日：%1 → %2").arg(note, dayProgramText(day.program));
 }
 
 } // namespace velmora

@@ -26,11 +26,6 @@ namespace velmora {
 
 namespace {
 
-QString programText(const QString &program)
-{
-    return program.isEmpty() ? QStringLiteral("停播") : QStringLiteral("程序") + program;
-}
-
 QString rangeText(const QDate &from, const QDate &to)
 {
     const QString first = from.toString(Qt::ISODate);
@@ -54,7 +49,7 @@ QString SpecialDayCalendar::cellText(const QDate &date) const
     if (found == days_.end())
         return {};
     const SpecialDay &d = found->second;
-    return d.note.isEmpty() ? programText(d.program) : programText(d.program) + u'\n' + d.note;
+    return d.note.isEmpty() ? dayProgramText(d.program) : dayProgramText(d.program) + u'\n' + d.note;
 }
 
 void SpecialDayCalendar::paintCell(QPainter *painter, const QRect &rect, QDate date) const
@@ -175,7 +170,7 @@ void TfrmSpecialDays::fill()
             const int r = coming->rowCount();
             coming->insertRow(r);
             coming->setItem(r, 0, new QTableWidgetItem(d.date.toString(Qt::ISODate)));
-            coming->setItem(r, 1, new QTableWidgetItem(programText(d.program)));
+            coming->setItem(r, 1, new QTableWidgetItem(dayProgramText(d.program)));
             coming->setItem(r, 2, new QTableWidgetItem(d.note));
         }
     });
@@ -213,7 +208,7 @@ void TfrmSpecialDays::btnSaveClick()
         return;
     guarded([&] {
         OperationLogStore().LogOperation(
-            QStringLiteral("设置特殊日期%1：%2 %3").arg(rangeText(from, to), programText(program), note).trimmed());
+            QStringLiteral("设置特殊日期%1：%2 %3").arg(rangeText(from, to), dayProgramText(program), note).trimmed());
     });
     fill();
 }
@@ -280,7 +275,7 @@ void TfrmSpecialDays::btnImportClick()
     guarded([&] {
         OperationLogStore().LogOperation(QStringLiteral("导入特殊日期%1天（%2）：%3")
                                              .arg(preview.added.size())
-                                             .arg(programText(program), QFileInfo(file).fileName()));
+                                             .arg(dayProgramText(program), QFileInfo(file).fileName()));
     });
     fill();
 }

@@ -23,11 +23,6 @@ struct IteratorFree {
 
 QDate dateOf(const icaltimetype &t) { return QDate(t.year, t.month, t.day); }
 
-QString programText(const QString &program)
-{
-    return program.isEmpty() ? QStringLiteral("停播") : QStringLiteral("程序") + program;
-}
-
 // The dates EXDATE takes out of a recurring event.
 std::vector<QDate> exceptions(icalcomponent *event)
 {
@@ -139,10 +134,10 @@ QStringList previewLines(const ImportPreview &preview)
         replaced.emplace(d.date, d);
     QStringList lines;
     for (const SpecialDay &d : preview.added) {
-        QString line = QStringLiteral("%1 %2 → %3").arg(d.date.toString(Qt::ISODate), d.note, programText(d.program));
+        QString line = QStringLiteral("%1 %2 → %3").arg(d.date.toString(Qt::ISODate), d.note, dayProgramText(d.program));
         const auto old = replaced.find(d.date);
         if (old != replaced.end())
-            line += QStringLiteral("（替换 %1 %2）").arg(programText(old->second.program), old->second.note).replace(
+            line += QStringLiteral("（替换 %1 %2）").arg(dayProgramText(old->second.program), old->second.note).replace(
                 QStringLiteral(" ）"), QStringLiteral("）"));
         lines << line;
     }
