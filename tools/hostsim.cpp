@@ -3,6 +3,7 @@
 // links PATH to it), then one line per command it receives:
 //   <ms since start> <command> OK | ERROR <what is malformed> [TOO SOON (...)]
 // Lines typed on stdin control it: alarm NNN, raw HEX, state, programs, quit.
+// It ends when its standard input closes (the terminal went away).
 #include "hostsimmodel.h"
 
 #include <QCoreApplication>
@@ -58,7 +59,9 @@ void usage(std::FILE *to)
                  "  raw HEX ...  send any bytes (raw 58 30 30 35 0d)\n"
                  "  state        print what the host holds\n"
                  "  programs     print the stored programs\n"
-                 "  quit         end the simulator\n");
+                 "  quit         end the simulator\n"
+                 "\n"
+                 "It also ends when its standard input closes.\n");
 }
 
 void help()
@@ -106,7 +109,6 @@ private:
     CommandSplitter splitter_;
     Session session_;
     QByteArray stdinBuffer_;
-    bool stdinOpen_ = true;
     bool quit_ = false;
 };
 
@@ -190,12 +192,17 @@ void Simulator::readStdin()
     const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR)
         return;
+    if (n < 0 && errno == EAGAIN)
+        return;
     if (n <= 0) {
-        // No more operator input; go on serving the line until a signal.
-        stdinOpen_ = false;
+        // The terminal went away (or the input was a file): nobody can
+        // control the simulator any more, so it ends after a last line.
         if (!stdinBuffer_.isEmpty())
             handleInput(QString::fromLocal8Bit(stdinBuffer_));
         stdinBuffer_.clear();
+        if (!quit_)
+            print(QStringLiteral("# standard input closed: ending"));
+        quit_ = true;
         return;
     }
     stdinBuffer_.append(chunk, n);
@@ -239,7 +246,7 @@ int Simulator::run(const QString &linkPath)
     help();
 
     while (!quit_ && !stopRequested) {
-        pollfd fds[2] = {{master_, POLLIN, 0}, {stdinOpen_ ? STDIN_FILENO : -1, POLLIN, 0}};
+        pollfd fds[2] = {{master_, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         const int ready = ::poll(fds, 2, 1000);
         if (ready < 0 && errno != EINTR)
             break;
@@ -249,7 +256,7 @@ int Simulator::run(const QString &linkPath)
             readLine();
         else if (fds[0].revents & (POLLHUP | POLLERR))
             ::usleep(100 * 1000);  // nobody on the line just now; don't spin
-        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR))
+        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))
             readStdin();
     }
     if (!splitter_.pending().isEmpty())

@@ -183,6 +183,18 @@ TEST_F(EndToEnd, TheLineSurvivesTheConsoleClosingAndReopeningIt)
     EXPECT_FALSE(QFileInfo(link).isSymLink());
 }
 
+// Its terminal gone, nobody could stop it: it ends and takes its link.
+TEST_F(EndToEnd, TheSimulatorEndsWhenItsInputCloses)
+{
+    ZoneOn("001");
+    EXPECT_TRUE(sim.nextCommandLine().endsWith(QStringLiteral(" H001 OK")));
+    sim.process.closeWriteChannel();
+    ASSERT_TRUE(sim.process.waitForFinished(5000));
+    EXPECT_EQ(sim.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim.process.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+}
+
 TEST_F(EndToEnd, TheSimulatorFlagsCommandsSentFasterThanTheHostsPace)
 {
     // Recorded pauses send at once: the simulator must notice.
