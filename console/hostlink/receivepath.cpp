@@ -45,12 +45,21 @@ QByteArray ByteGatherer::add(const QByteArray &bytes, Clock::time_point now)
     pending_ += bytes;
     last_ = now;
     const qsizetype end = pending_.lastIndexOf(carriageReturn);
-    if (end < 0)
-        return {};
-    QByteArray block = pending_.left(end + 1);
-    pending_.remove(0, end + 1);
-    // What follows the carriage return came with it.
-    first_ = now;
+    QByteArray block;
+    if (end >= 0) {
+        block = pending_.left(end + 1);
+        pending_.remove(0, end + 1);
+        // What follows the carriage return came with it.
+        first_ = now;
+    }
+    // Noise read together with the start of an alarm frame goes on alone:
+    // the frame gets its own time to come whole.
+    const qsizetype x = pending_.indexOf('X');
+    if (x > 0) {
+        block += pending_.left(x);
+        pending_.remove(0, x);
+        first_ = now;
+    }
     return block;
 }
 
@@ -77,6 +86,13 @@ QList<QByteArray> splitFrames(const QByteArray &block)
     qsizetype start = 0;
     while (start < block.size()) {
         const qsizetype end = block.indexOf(carriageReturn, start);
+        // Line noise does not swallow an alarm frame that follows it.
+        const qsizetype x = block.indexOf('X', start);
+        if (x > start && (end < 0 || x <= end)) {
+            frames << block.mid(start, x - start);
+            start = x;
+            continue;
+        }
         if (end < 0) {
             frames << block.mid(start);
             break;

@@ -34,8 +34,9 @@ public:
     static constexpr std::chrono::milliseconds alarmFrameTime{100};
 
     // Adds bytes that arrived at `now`. Returns everything up to and
-    // including the last carriage return (empty when none came yet); the
-    // rest waits for more bytes or for its deadline.
+    // including the last carriage return (empty when none came yet), and
+    // noise before an "X" that has none yet; the rest waits for more bytes
+    // or for its deadline.
     QByteArray add(const QByteArray &bytes, Clock::time_point now);
     // The waiting bytes once `now` has reached their deadline().
     QByteArray takeDue(Clock::time_point now);
@@ -53,8 +54,9 @@ private:
 };
 
 // The frames of one block, in order: each piece up to and including a
-// carriage return, and what follows the last one. A block without a
-// carriage return is one frame.
+// carriage return, and what follows the last one; bytes before an "X" are a
+// frame of their own (noise never hides an alarm frame). A block without a
+// carriage return or an "X" after its start is one frame.
 QList<QByteArray> splitFrames(const QByteArray &block);
 
 // The receive path of the serial line: the port's waiting bytes are gathered

@@ -9,7 +9,8 @@
 // it) followed by its bytes.
 //
 // Checked for every input (abort on a violation):
-// - the frames are exactly the stream cut after every carriage return and
+// - the frames are exactly the stream cut after every carriage return,
+//   before an "X" that follows bytes not beginning with "X" (noise), and
 //   before a byte that came after the waiting bytes' deadline: 5 ms after
 //   the last byte, or for bytes that begin with "X" (an alarm frame) the
 //   later of that and 100 ms after the "X"; nothing lost, nothing doubled;
@@ -162,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 Clock::time_point due = last + ByteGatherer::quiet;
                 if (open.startsWith('X'))
                     due = std::max(due, first + ByteGatherer::alarmFrameTime);
-                if (b.at > due) {
+                if (b.at > due || (b.c == 'X' && !open.startsWith('X'))) {
                     expected << open;
                     open.clear();
                 }

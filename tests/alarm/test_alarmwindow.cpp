@@ -14,6 +14,7 @@
 #include "schedule/frmmain.h"
 #include "schedule/frmpctohost.h"
 #include "schedule/schedulecommands.h"
+#include "support/boxes.h"
 #include "support/consoletest.h"
 #include "users/session.h"
 
@@ -36,14 +37,6 @@ using namespace velmora::test;
 
 namespace {
 
-// A click as the mouse makes it: through the window's system events, which
-// a window blocked by a modal one does not pass on.
-void click(QWidget *w)
-{
-    QWidget *window = w->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, w->mapTo(window, w->rect().center()));
-}
-
 // Counts the mouse presses that reach a widget.
 struct Presses : QObject {
     int count = 0;
@@ -53,24 +46,6 @@ struct Presses : QObject {
         return false;
     }
 };
-
-// Runs `step` once a box with a text beginning with `text` is the newest
-// modal window, from inside that box's own event loop.
-void whenBox(const QString &text, std::function<void(QMessageBox &)> step)
-{
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, text, step] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->text().startsWith(text))
-            return;
-        poll->stop();
-        poll->deleteLater();
-        step(*box);
-    });
-    poll->start(10);
-}
-
-QAbstractButton *okOf(QMessageBox &box) { return box.button(QMessageBox::Ok); }
 
 class AlarmWindow : public ConsoleTest {
 protected:
@@ -85,20 +60,6 @@ protected:
         frm_->FormShow();
         line_.readAll();
         LogIn("管理员", "管理员");
-        // A box nobody can answer fails the test instead of hanging it.
-        watchdog_.setSingleShot(true);
-        QObject::connect(&watchdog_, &QTimer::timeout, [] {
-            ADD_FAILURE() << "a modal window could not be answered";
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (!w->isVisible() || !w->isModal())
-                    continue;
-                if (auto *dialog = qobject_cast<QDialog *>(w))
-                    dialog->reject();
-                else
-                    w->hide();
-            }
-        });
-        watchdog_.start(20000);
     }
     void TearDown() override
     {
@@ -123,7 +84,8 @@ protected:
 
     std::unique_ptr<TfrmMain> frm_;
     ScriptedMedia media_;
-    QTimer watchdog_;
+    // A box nobody can answer fails the test instead of hanging it.
+    BoxWatchdog watchdog_{20000};
 };
 
 // An alarm during 同步到主机: the download window stays modal to the main

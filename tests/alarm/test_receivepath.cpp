@@ -111,6 +111,19 @@ TEST(Gatherer, WhatFollowsTheLastCarriageReturnWaitsForMore)
     EXPECT_EQ(g.deadline(), t0 + 200ms + ByteGatherer::quiet);
 }
 
+// Noise read together with the start of an alarm frame goes on at once; the
+// frame still gets its 100 ms.
+TEST(Gatherer, NoiseBeforeAnAlarmFrameDoesNotHoldItUp)
+{
+    ByteGatherer g;
+    EXPECT_EQ(g.add("~#X0", t0), QByteArray("~#"));
+    EXPECT_EQ(g.deadline(), t0 + ByteGatherer::alarmFrameTime);
+    EXPECT_EQ(g.add("05\r", t0 + 40ms), QByteArray("X005\r"));
+    EXPECT_EQ(g.add("\x81\rzzX0", t0 + 300ms), QByteArray("\x81\rzz"));
+    EXPECT_EQ(g.takeDue(t0 + 390ms), QByteArray());
+    EXPECT_EQ(g.takeDue(t0 + 400ms), QByteArray("X0"));
+}
+
 // The deadline's timer may come before the notification of bytes that have
 // already arrived: they are read first, so the frame is not cut.
 TEST(ReceivePathLine, BytesWaitingOnTheLineAreReadBeforeADueFlush)
@@ -147,6 +160,11 @@ TEST(Frames, SplitAtEachCarriageReturn)
         {"X005\rtail", {"X005\r", "tail"}},
         {"\r", {"\r"}},
         {"", {}},
+        // Noise before an alarm frame is a frame of its own.
+        {QByteArray("\xff\x00X005\r", 7), {QByteArray("\xff\x00", 2), "X005\r"}},
+        {"ab\rcdX007\r", {"ab\r", "cd", "X007\r"}},
+        {"abX", {"ab", "X"}},
+        {"X0X5\r", {"X0X5\r"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(splitFrames(c.block), c.frames) << c.block.toStdString();

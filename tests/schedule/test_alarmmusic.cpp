@@ -12,6 +12,7 @@
 #include "schedule/frmmain.h"
 #include "schedule/runner.h"
 #include "support/consoletest.h"
+#include "support/playing.h"
 #include "support/sinewav.h"
 #include "support/slots.h"
 
@@ -112,15 +113,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return db_.count("SELECT COUNT(*) FROM 报警记录") > before; }, 5000));
         ASSERT_TRUE(frm_->alarms->window().isVisible());
     }
-    // `path` plays, and still plays a moment later.
-    bool plays(const QString &path)
-    {
-        const auto now = [&] { return media_.URL() == path && media_.playState() == Media::Playing; };
-        if (!waitFor(now, 10000))
-            return false;
-        QTest::qWait(300);
-        return waitFor(now, 3000);
-    }
+    bool plays(const QString &path) { return keepsPlaying(media_, path); }
     QString zone(const char *id) { return db_.scalar("SELECT 状态 FROM 分区设置 WHERE ID = ?", {id}); }
     QString slotSong(const char *name) const { return dir_.filePath(QString::fromLatin1(name)); }
 
