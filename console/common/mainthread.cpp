@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,18 @@ bool onMainThread()
 }
 
 namespace {
+
+std::atomic<int> holds{0};
+
+// A call that finds a hold living queues itself again behind it.
+template <class F>
+void runOrRequeue(QObject *context, F &call)
+{
+    if (holds.load() > 0)
+        QMetaObject::invokeMethod(context, F(call), Qt::QueuedConnection);
+    else
+        call.run();
+}
 
 // One queued call and its caller's wait.
 struct QueuedCall {
@@ -51,6 +64,24 @@ private:
 // thread finds the call's own mutex only through what the caller wrote.
 std::mutex queuing;
 
+// The queued half of runQueuedAndWait.
+struct QueuedStep {
+    QObject *context;
+    std::shared_ptr<CallEnd> end;
+    const std::function<void()> *step;
+
+    void operator()() { runOrRequeue(context, *this); }
+    void run() const
+    {
+        { const std::lock_guard seen(queuing); }
+        {
+            std::lock_guard lock(end->call().mutex);
+            end->call().ran = true;
+        }
+        (*step)();
+    }
+};
+
 // Queues `step` to the thread of `context` and waits until it has run there,
 // or until the call was dropped unrun (`context` destroyed first); false
 // then.
@@ -60,23 +91,21 @@ bool runQueuedAndWait(QObject *context, const std::function<void()> &step)
     {
         // Everything the caller did so far is seen by the step.
         std::lock_guard lock(queuing);
-        auto end = std::make_shared<CallEnd>(call);
-        QMetaObject::invokeMethod(
-            context,
-            [end, &step] {
-                { const std::lock_guard seen(queuing); }
-                {
-                    std::lock_guard lock(end->call().mutex);
-                    end->call().ran = true;
-                }
-                step();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(context, QueuedStep{context, std::make_shared<CallEnd>(call), &step},
+                                  Qt::QueuedConnection);
     }
     std::unique_lock lock(call->mutex);
     call->ended.wait(lock, [&] { return call->done; });
     return call->ran;
 }
+
+struct PostedCall {
+    QObject *context;
+    std::function<void()> call;
+
+    void operator()() { runOrRequeue(context, *this); }
+    void run() const { call(); }
+};
 
 } // namespace
 
@@ -98,6 +127,15 @@ void runOnMainThread(const std::function<void()> &step, QObject *receiver)
         std::rethrow_exception(error);
     if (!ran)
         throw std::runtime_error("The main thread ended before it ran a step");
+}
+
+MainThreadHold::MainThreadHold() { ++holds; }
+
+MainThreadHold::~MainThreadHold() { --holds; }
+
+void postToMainThread(QObject *context, std::function<void()> call)
+{
+    QMetaObject::invokeMethod(context, PostedCall{context, std::move(call)}, Qt::QueuedConnection);
 }
 
 } // namespace velmora

@@ -15,7 +15,8 @@ namespace velmora {
 //
 // Threads: both calls are safe from any thread. A step runs on the main
 // thread only, inside whatever event loop delivers queued calls there (not
-// inside a main-thread wait, which delivers none).
+// inside a main-thread wait, which delivers none, nor while a MainThreadHold
+// lives).
 
 // Whether the caller runs on the application's main thread (true without an
 // application object: then there is no other thread to defer to).
@@ -33,6 +34,23 @@ bool onMainThread();
 // Qt's blocking queued call, whose wait is inside Qt: so the thread checker
 // sees that everything the step did happens before the caller goes on.
 void runOnMainThread(const std::function<void()> &step, QObject *receiver = nullptr);
+
+// While a hold lives, the main thread runs no step of another thread and no
+// call of postToMainThread: each waits, queued, for the hold's end. For a
+// long operation that lets the operator's input in between two of its
+// steps (inputgate.h) while nothing else may run. Main thread only.
+class MainThreadHold {
+public:
+    MainThreadHold();
+    ~MainThreadHold();
+    MainThreadHold(const MainThreadHold &) = delete;
+    MainThreadHold &operator=(const MainThreadHold &) = delete;
+};
+
+// Runs `call` on the thread of `context` (an object of the main thread) from
+// its event loop, once no hold lives; dropped when `context` goes first.
+// Safe from any thread.
+void postToMainThread(QObject *context, std::function<void()> call);
 
 // The same for a step that returns a value.
 template <class F>

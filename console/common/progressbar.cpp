@@ -2,6 +2,7 @@
 
 #include "progress.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <QProgressBar>
 
@@ -17,7 +18,30 @@ public:
         if (bar)
             bar->setValue(position);
     }
+    void setText(const QString &text) override
+    {
+        if (!bar)
+            return;
+        // The bar's format reads "%" as the start of a placeholder.
+        QString format = text;
+        bar->setFormat(format.replace(u'%', QStringLiteral("%%")));
+        bar->setTextVisible(!text.isEmpty());
+        // The pointer says so too, wherever the operator looks.
+        if (busy != !text.isEmpty()) {
+            busy = !text.isEmpty();
+            if (busy)
+                QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+            else
+                QGuiApplication::restoreOverrideCursor();
+        }
+    }
+    void setMaximum(int maximum) override
+    {
+        if (bar)
+            bar->setMaximum(maximum);
+    }
     QPointer<QProgressBar> bar;
+    bool busy = false;
 };
 
 BarView &barView()

@@ -1,5 +1,7 @@
 #include "waitpainter.h"
 
+#include "progress.h"
+
 #include <QApplication>
 #include <QWidget>
 #include <QWindow>
@@ -14,6 +16,14 @@ using namespace std::chrono_literals;
 constexpr auto newWindowEvery = 40ms;
 // What an unmapped window uncovered is drawn again within this.
 constexpr auto everyWindowEvery = 1s;
+// A moving bar and the clock are brought up to date this often.
+constexpr auto refreshEvery = 100ms;
+
+std::function<void()> &waitRefresh()
+{
+    static std::function<void()> r;
+    return r;
+}
 
 Clock::time_point lastNew{};
 Clock::time_point lastAll{};
@@ -32,10 +42,18 @@ void paint(QWidget *window)
 }
 } // namespace
 
+void setWaitRefresh(std::function<void()> refresh) { waitRefresh() = std::move(refresh); }
+
 Clock::time_point paintDuringWait()
 {
+    Clock::time_point now = Clock::now();
+    bool refreshing = refreshProgress(now);
+    if (waitRefresh()) {
+        waitRefresh()();
+        refreshing = true;
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    const Clock::time_point now = Clock::now();
+    now = Clock::now();
     const bool allDue = now - lastAll >= everyWindowEvery;
     const bool newDue = now - lastNew >= newWindowEvery;
     bool anyNew = false;
@@ -55,6 +73,8 @@ Clock::time_point paintDuringWait()
     Clock::time_point next = lastAll + everyWindowEvery;
     if (anyNew)
         next = std::min(next, lastNew + newWindowEvery);
+    if (refreshing)
+        next = std::min(next, now + refreshEvery);
     return next;
 }
 

@@ -188,14 +188,18 @@ void TfrmChangeChunnelNow::rgClick()
         return;
     const QString input = chosen->text();
     // An error ends the round; the bar is cleared either way.
+    const ShownProgress shown({});
     guarded([&] {
         for (int output = 1; output <= 16; ++output) {
+            const int done = output < 16 ? 20 + 5 * output : 100;
+            setProgressText(QStringLiteral("正在切换第 %1/16 路输出").arg(output));
             setBoxText(output, input);
+            // The send's pause moves the bar.
+            moveProgress(done, commandPauseMs);
             cmbinputChange(output);
-            setProgress(output < 16 ? 20 + 5 * output : 100);
+            setProgress(done);
         }
     });
-    setProgress(0);
 }
 
 void TfrmChangeChunnelNow::SpeedButton1Click() { close(); }

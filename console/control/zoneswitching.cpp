@@ -2,6 +2,7 @@
 
 #include "common/dialogs.h"
 #include "common/pause.h"
+#include "common/progress.h"
 #include "data/dm.h"
 #include "data/sourcestore.h"
 #include "hostlink/hostlink.h"
@@ -86,7 +87,10 @@ bool callAllZones(const std::function<void()> &showStates)
     AllCall();
     OperationLogStore().LogOperation(QStringLiteral("全区呼叫"));
     show(showStates);
-    // The window stays blocked for five seconds after the call goes out.
+    // The window stays blocked for five seconds after the call goes out,
+    // and says so.
+    const ShownProgress shown(QStringLiteral("全区呼叫中，请稍候…"));
+    moveProgress(100, 5000);
     Pause(5000);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "alarmstore.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
+#include "common/mainthread.h"
 #include "common/state.h"
 #include "common/waitpainter.h"
 #include "data/dm.h"
@@ -10,7 +11,6 @@
 #include "receivepath.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QtDebug>
 
 namespace velmora {
@@ -55,8 +55,7 @@ void AlarmReceiver::handleFrame(const QByteArray &frame)
         // The error box waits for the operator; it must not hold up the next
         // alarm or the wait this frame arrived in, so it comes afterwards.
         const QString text = outcome.error;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [text] { errorBox(text); }, Qt::QueuedConnection);
+        postToMainThread(QCoreApplication::instance(), [text] { errorBox(text); });
     }
     emit alarmHandled(outcome);
 }

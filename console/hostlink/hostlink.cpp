@@ -79,8 +79,6 @@ private:
     static inline unsigned long long serving_ = 0;
 };
 
-constexpr int commandPauseMs = 500;
-
 QString command(const QString &letterAndFields) { return letterAndFields + u'\r'; }
 
 } // namespace

@@ -26,6 +26,8 @@ TMSComm *commPort();
 // write). Throws SerialError, sending nothing and not pausing, for a text
 // that is not printable ASCII ending in its one carriage return.
 bool SendText(const QString &text);
+// The pause every send makes after its bytes.
+inline constexpr int commandPauseMs = 500;
 
 // Command senders; IDs are passed in their fixed width.
 void ZoneOn(const QString &zoneId);           // H001

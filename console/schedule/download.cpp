@@ -8,17 +8,102 @@
 #include "slotframe.h"
 #include "slotstore.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
 
-// Clears program `id` in the host and sends each of its slots.
-void sendProgram(const QString &id)
+// The waits that pace the host.
+constexpr int beforeProgramsMs = 1000;
+constexpr int afterClearMs = 2000;
+constexpr int afterFrameMs = 1000; // three times
+
+constexpr int programMs = commandPauseMs + afterClearMs;
+constexpr int slotMs = commandPauseMs + 3 * afterFrameMs;
+
+// What a download shows while it runs: "第 n/N 个程序", "第 m/M 个时间段",
+// and a bar over the whole download's planned time that moves through each
+// send and wait.
+class DownloadProgress {
+public:
+    // Fine steps, so that even a download of minutes moves the bar in every
+    // wait.
+    static constexpr int full = 1000;
+
+    DownloadProgress(int totalMs, int programs) : shown_({}, full), totalMs_(std::max(totalMs, 1)), programs_(programs)
+    {
+    }
+    void program(int n, int slotCount)
+    {
+        program_ = n;
+        slots_ = slotCount;
+        slot_ = 0;
+        show();
+    }
+    void slot(int m)
+    {
+        slot_ = m;
+        show();
+    }
+    // Runs `step`, which takes `ms` (a send's pause or a wait), while the bar
+    // moves over it.
+    template <class F>
+    void over(int ms, F &&step)
+    {
+        elapsedMs_ += ms;
+        const int at = static_cast<int>(static_cast<long long>(full) * std::min(elapsedMs_, totalMs_) / totalMs_);
+        moveProgress(at, ms);
+        step();
+        setProgress(at);
+    }
+
+private:
+    void show()
+    {
+        QString text;
+        if (programs_ > 0)
+            text = QStringLiteral("第 %1/%2 个程序").arg(program_).arg(programs_);
+        if (slot_ > 0)
+            text += QStringLiteral("  第 %1/%2 个时间段").arg(slot_).arg(slots_);
+        setProgressText(text.trimmed());
+    }
+
+    ShownProgress shown_;
+    int totalMs_;
+    int elapsedMs_ = 0;
+    int programs_;
+    int program_ = 0;
+    int slots_ = 0;
+    int slot_ = 0;
+};
+
+// Sends the frame of `slotId` and waits for the host.
+void sendSlot(const QString &slotId, DownloadProgress &progress)
 {
-    ClearHostProgram(id);
-    Pause(2000);
-    for (const QString &slot : SlotStore().ids(id))
-        DownLoadTimeSlice(slot);
+    const QString frame = slotFrame(slotId);
+    progress.over(commandPauseMs, [&] { SendText(frame); });
+    for (int i = 0; i < 3; ++i)
+        progress.over(afterFrameMs, [] { Pause(afterFrameMs); });
+}
+
+// Clears program `id` in the host and sends each of `slotIds`, its slots.
+void sendProgram(const QString &id, const QStringList &slotIds, DownloadProgress &progress)
+{
+    progress.over(commandPauseMs, [&] { ClearHostProgram(id); });
+    progress.over(afterClearMs, [] { Pause(afterClearMs); });
+    for (qsizetype m = 0; m < slotIds.size(); ++m) {
+        progress.slot(static_cast<int>(m + 1));
+        sendSlot(slotIds[m], progress);
+    }
+}
+
+int plannedMs(const QList<QStringList> &programs)
+{
+    int ms = 0;
+    for (const QStringList &s : programs)
+        ms += programMs + static_cast<int>(s.size()) * slotMs;
+    return ms;
 }
 
 // Runs a download; a slot that cannot be sent is reported in the system's
@@ -51,28 +136,17 @@ void checkProgram(const QString &id)
 
 void DownLoadTimeSlice(const QString &slotId)
 {
-    const SlotFrameRows rows = SlotStore().frameRows(slotId);
-    const QString frame = buildSlotFrame(rows);
-    // The bar moves through the frame's parts, as the operator has always
-    // seen it: weekdays, each output block, zones, power circuits.
-    setProgress(10);
-    for (std::size_t i = 0; i < rows.routing.size(); ++i)
-        advanceProgress(60 / static_cast<int>(rows.routing.size()));
-    setProgress(80);
-    setProgress(90);
-    SendText(frame);
-    Pause(1000);
-    setProgress(95);
-    Pause(1000);
-    setProgress(100);
-    Pause(1000);
-    setProgress(0);
+    DownloadProgress progress(slotMs, 0);
+    sendSlot(slotId, progress);
 }
 
 void DownLoadExe(const QString &id)
 {
     checkProgram(id);
-    sendProgram(id);
+    const QStringList slotIds = SlotStore().ids(id);
+    DownloadProgress progress(plannedMs({slotIds}), 1);
+    progress.program(1, static_cast<int>(slotIds.size()));
+    sendProgram(id, slotIds, progress);
 }
 
 QStringList allHostPrograms()
@@ -83,26 +157,43 @@ QStringList allHostPrograms()
     return programs;
 }
 
-SyncOutcome syncPrograms(const QStringList &programs, QString running)
+SyncOutcome syncPrograms(const QStringList &programs, QString running, const CancelCheck &cancelled)
 {
     // Nothing goes to the host unless every chosen program can be sent whole.
+    QList<QStringList> slotIds;
     if (!reportingBadSlots([&] {
-            for (const QString &p : programs)
+            for (const QString &p : programs) {
                 checkProgram(p);
+                slotIds << SlotStore().ids(p);
+            }
         }))
         return SyncOutcome::Refused;
+    qsizetype done = 0;
     const bool sent = reportingBadSlots([&] {
+        const int leadMs = (running.isEmpty() ? 0 : commandPauseMs) + beforeProgramsMs;
+        DownloadProgress progress(leadMs + plannedMs(slotIds), static_cast<int>(programs.size()));
+        progress.program(1, static_cast<int>(slotIds.value(0).size()));
         if (!running.isEmpty())
-            RunHostProgram(QStringLiteral("00"));
-        Pause(1000);
-        for (const QString &p : programs)
-            sendProgram(p);
+            progress.over(commandPauseMs, [] { RunHostProgram(QStringLiteral("00")); });
+        progress.over(beforeProgramsMs, [] { Pause(beforeProgramsMs); });
+        for (; done < programs.size(); ++done) {
+            // Only between whole programs: the host never keeps part of one.
+            if (done > 0 && cancelled && cancelled())
+                break;
+            progress.program(static_cast<int>(done + 1), static_cast<int>(slotIds[done].size()));
+            sendProgram(programs[done], slotIds[done], progress);
+        }
     });
-    if (sent)
+    const bool cut = sent && done < programs.size();
+    if (cut)
+        notice(QStringLiteral("同步已取消，前%1个程序已同步到主机。").arg(done));
+    else if (sent)
         notice(QStringLiteral("同步完成！"));
     if (!running.isEmpty())
         guarded([&] { RunHostProgram(running); });
-    return sent ? SyncOutcome::Done : SyncOutcome::Failed;
+    if (!sent)
+        return SyncOutcome::Failed;
+    return cut ? SyncOutcome::Cancelled : SyncOutcome::Done;
 }
 
 bool downloadAfterEdit(const QString &id)

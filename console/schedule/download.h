@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace velmora {
 
 // The download of programs to the host ("同步到主机"): "F" clears a program
@@ -22,13 +24,13 @@ QString slotFrame(const QString &slotId);
 // SlotFrameError for the first slot that cannot be sent.
 void checkProgram(const QString &id);
 
-// Sends slot `slotId`'s frame and waits for the host, moving the progress
-// bar: 10 when the frame starts, 60 spread over its outputs, 80, 90 while it
-// is sent, then 95, 100 and 0 one second apart.
+// Sends slot `slotId`'s frame and waits for the host (500 + 3 × 1000 ms),
+// the progress bar moving through it.
 void DownLoadTimeSlice(const QString &slotId);
 
 // Checks program `id`, then clears it in the host ("F", 2000 ms) and sends
-// each of its slots.
+// each of its slots, showing "第 1/1 个程序", "第 m/M 个时间段" and a bar that
+// moves through every wait.
 void DownLoadExe(const QString &id);
 
 // "01" … "16": every program the host keeps, what "sync all" sends.
@@ -42,14 +44,23 @@ enum class SyncOutcome {
     Failed,
     // Everything was sent and "同步完成！" said.
     Done,
+    // The operator stopped it between two programs: the programs before
+    // were sent whole, and how many said.
+    Cancelled,
 };
 
-// The sync window's download of `programs`, in order. With a running
-// program (`running` not empty) the host stops it ("D00") for the download
-// and runs it again afterwards, also after a failure, so it is not left
-// silent. Reports a slot that cannot be sent, and any database error, in a
-// box of its own.
-SyncOutcome syncPrograms(const QStringList &programs, QString running);
+// Asked between two programs of a download; true ends it there.
+using CancelCheck = std::function<bool()>;
+
+// The sync window's download of `programs`, in order, showing which program
+// and slot of how many it sends and a bar over the whole download. With a
+// running program (`running` not empty) the host stops it ("D00") for the
+// download and runs it again afterwards, also after a failure or a cancel,
+// so it is not left silent. Reports a slot that cannot be sent, and any
+// database error, in a box of its own. `cancelled` is asked between
+// programs: a cancel ends the download as if only the programs sent so far
+// had been chosen.
+SyncOutcome syncPrograms(const QStringList &programs, QString running, const CancelCheck &cancelled = {});
 
 // Downloads program `id` right after an edit, without pausing the host's
 // running program. A slot that cannot be sent is reported and nothing is

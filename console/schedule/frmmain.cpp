@@ -5,6 +5,7 @@
 #include "common/progress.h"
 #include "common/progressbar.h"
 #include "common/state.h"
+#include "common/waitpainter.h"
 #include "control/channelcommands.h"
 #include "control/frmplaymusicnow.h"
 #include "control/playlist.h"
@@ -219,6 +220,9 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     timerEXE->setInterval(1000);
     connect(timerEXE, &QTimer::timeout, this, &TfrmMain::timerEXETimer);
     timerEXE->start();
+    // A wait runs no tick: the clock keeps its time through the wait's
+    // repainting, nothing else of the tick.
+    setWaitRefresh([this] { showTime(); });
 
     runnerViews = std::make_unique<ConsoleRunnerViews>(*this);
     runner = std::make_unique<ScheduleRunner>(*runnerViews);
@@ -253,6 +257,7 @@ TfrmMain::~TfrmMain()
 {
     // No tick may start a worker, or use the runner, while it goes.
     timerEXE->stop();
+    setWaitRefresh({});
     // A stop worker still sends its time sync through MSComm1.
     runner.reset();
     if (commPort() == &MSComm1)
@@ -439,7 +444,9 @@ void TfrmMain::buildWeekView()
     pb->setRange(0, 100);
     pb->setValue(0);
     pb->setTextVisible(false);
-    pb->setFixedHeight(14);
+    // Room for what a long operation is at ("第 2/16 个程序 …").
+    pb->setAlignment(Qt::AlignCenter);
+    pb->setFixedHeight(18);
     column->addWidget(pb);
     setCentralWidget(central);
 
@@ -674,6 +681,10 @@ void TfrmMain::lv1Click()
     N21->setEnabled(selected);
 }
 
+void TfrmMain::showTime(const QDateTime &now) { lblTime->setText(now.time().toString(QStringLiteral("HH:mm:ss"))); }
+
+void TfrmMain::showTime() { showTime(clock().now()); }
+
 void TfrmMain::timerEXETimer()
 {
     // A box of a tick stays open while later ticks go on: those neither check
@@ -684,7 +695,7 @@ void TfrmMain::timerEXETimer()
         if (!nested)
             runner->CheckAutoShutdown();
         const QDateTime now = clock().now();
-        lblTime->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
+        showTime(now);
         // The first tick of a new day renews the marks, also when it is late.
         if (runner->walkSlots(now) && ScheduleRunner::marksOutdated(now)) {
             SyncTime();

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QAction;
+class QDateTime;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -160,6 +161,8 @@ private:
     void buildToolBars();
     void buildWeekView();
     void setStatusText(const QString &text);
+    void showTime(const QDateTime &now);
+    void showTime();
     // AlarmMode from the database; a mode that cannot be read, or is none of
     // "0" … "6", gives the database's default and false.
     bool loadAlarmMode();

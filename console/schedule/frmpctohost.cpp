@@ -1,6 +1,7 @@
 #include "frmpctohost.h"
 
 #include "common/dialogs.h"
+#include "common/inputgate.h"
 #include "common/state.h"
 #include "download.h"
 
@@ -35,12 +36,17 @@ TfrmPcToHost::TfrmPcToHost(QWidget *parent) : QDialog(parent)
     auto *buttons = new QHBoxLayout;
     SpeedButton1 = new QPushButton(QStringLiteral("同步"), this);
     SpeedButton2 = new QPushButton(QStringLiteral("退出"), this);
+    sbCancel = new QPushButton(QStringLiteral("取消同步"), this);
+    sbCancel->setObjectName(QStringLiteral("sbCancel"));
+    sbCancel->hide();
+    buttons->addWidget(sbCancel);
     buttons->addStretch();
     buttons->addWidget(SpeedButton1);
     buttons->addWidget(SpeedButton2);
     column->addLayout(buttons);
     connect(SpeedButton1, &QPushButton::clicked, this, &TfrmPcToHost::SpeedButton1Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &TfrmPcToHost::SpeedButton2Click);
+    connect(sbCancel, &QPushButton::clicked, this, &TfrmPcToHost::sbCancelClick);
 }
 
 void TfrmPcToHost::showEvent(QShowEvent *event)
@@ -57,9 +63,30 @@ void TfrmPcToHost::SpeedButton1Click()
     if (!confirm("同步程序根据程序的多少,需要数秒到数分钟的时间,请耐心等待\n\n确实要" + chosen->text() + "吗？"))
         return;
     const QStringList programs = chosen == rb ? QStringList{ShownExeID} : allHostPrograms();
+    cancelAsked_ = false;
+    sbCancel->setEnabled(true);
+    sbCancel->setVisible(programs.size() > 1);
+    // No event loop runs before the download's waits repaint the window.
+    layout()->activate();
+    SpeedButton1->setEnabled(false);
+    SpeedButton2->setEnabled(false);
+    // The cancel button's clicks come in between programs only.
+    const SyncOutcome outcome = syncPrograms(programs, RunningExeID, [this] {
+        letThroughClicksOn(sbCancel);
+        return cancelAsked_;
+    });
+    sbCancel->hide();
+    SpeedButton1->setEnabled(true);
+    SpeedButton2->setEnabled(true);
     // A program that cannot be sent whole keeps the window open.
-    if (syncPrograms(programs, RunningExeID) != SyncOutcome::Refused)
+    if (outcome != SyncOutcome::Refused)
         accept();
+}
+
+void TfrmPcToHost::sbCancelClick()
+{
+    cancelAsked_ = true;
+    sbCancel->setEnabled(false);
 }
 
 void TfrmPcToHost::SpeedButton2Click() { reject(); }

@@ -19,14 +19,21 @@ public:
     QLabel *Label1, *Label2;
     QRadioButton *rb, *rbAll;
     QPushButton *SpeedButton1, *SpeedButton2;
+    // "取消同步": shown while all programs go; a click takes effect before
+    // the next program.
+    QPushButton *sbCancel;
 
 public slots:
     void FormShow();
     void SpeedButton1Click();
     void SpeedButton2Click();
+    void sbCancelClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    bool cancelAsked_ = false;
 };
 
 } // namespace velmora

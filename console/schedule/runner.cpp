@@ -64,7 +64,7 @@ std::optional<int> shutdownTime()
 void showErrorLater(const QString &text)
 {
     if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [text] { errorBox(text); }, Qt::QueuedConnection);
+        postToMainThread(app, [text] { errorBox(text); });
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -150,6 +151,56 @@ TEST(MainThread, AStepThroughItsReceiverRunsWhenThatReceiversCallsAreDelivered)
     worker.join();
     EXPECT_TRUE(returned.load());
     EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
+}
+
+// While a hold lives, the main thread may take its events (a download lets
+// its cancel click in) without running a worker's step or a posted call;
+// both run once it ends. A step whose receiver goes meanwhile
+// still lets its caller go.
+TEST(MainThread, AHoldKeepsStepsAndPostedCallsQueuedUntilItEnds)
+{
+    QStringList ran;
+    std::atomic<bool> returned = false;
+    std::thread worker;
+    {
+        const MainThreadHold hold;
+        worker = std::thread([&] {
+            runOnMainThread([&] { ran << "step"; });
+            returned = true;
+        });
+        postToMainThread(QCoreApplication::instance(), [&] { ran << "posted"; });
+        const QDeadlineTimer held(300);
+        while (!held.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(ran.isEmpty());
+        EXPECT_FALSE(returned.load());
+    }
+    const QDeadlineTimer deadline(10000);
+    while (!returned && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    QCoreApplication::processEvents();
+    ran.sort();
+    EXPECT_EQ(ran, QStringList({"posted", "step"}));
+
+    auto *receiver = new QObject;
+    bool told = false;
+    {
+        const MainThreadHold hold;
+        worker = std::thread([&] {
+            try {
+                runOnMainThread([&] { ran << "never"; }, receiver);
+            } catch (const std::runtime_error &) {
+                told = true;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        QCoreApplication::processEvents();
+        delete receiver;
+    }
+    worker.join();
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(ran.contains("never"));
 }
 
 } // namespace

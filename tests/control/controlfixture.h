@@ -76,6 +76,7 @@ public:
         setProgressBar(&bar_);
     }
     ~ProgressRecorder() { setProgressBar(nullptr); }
+    QProgressBar &bar() { return bar_; }
     std::vector<int> values;
 
 private:

@@ -73,6 +73,27 @@ TEST_F(Calling, ZoneAlreadyCalledSendsAndLogsNothing)
     EXPECT_EQ(key(frm_.P(1)->icon()), key(frm_.bbAllCall->icon()));
 }
 
+// The five seconds say on the bar that the call is working.
+TEST_F(Calling, TheAllCallsFiveSecondsShowOnTheBar)
+{
+    struct TextAtWaits : Pauser {
+        explicit TextAtWaits(QProgressBar &b) : bar(b) {}
+        void pause(int ms) override
+        {
+            seen << QStringLiteral("%1:%2").arg(bar.isTextVisible() ? bar.format() : QString()).arg(ms);
+        }
+        QProgressBar &bar;
+        QStringList seen;
+    } texts(pb_);
+    setPauser(&texts);
+    dialogs_.answer(Answer::Ok);
+    frm_.bbAllCallClick();
+    setPauser(&pauses_);
+    EXPECT_EQ(texts.seen, QStringList({":500", "全区呼叫中，请稍候…:5000"}));
+    EXPECT_FALSE(pb_.isTextVisible());
+    EXPECT_EQ(pb_.value(), 0);
+}
+
 TEST_F(Calling, AllCallOnPageTwoShowsTheMicrophoneEverywhereAndWaitsFiveSeconds)
 {
     frm_.btnNextClick();

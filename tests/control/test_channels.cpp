@@ -124,6 +124,27 @@ TEST_F(ChannelWindow, QuickChoiceOfNoneClosesEveryOutputInOrder)
     steps.push_back(100);
     steps.push_back(0);
     EXPECT_EQ(progress.values, steps);
+    EXPECT_FALSE(progress.bar().isTextVisible());
+}
+
+// The eight seconds of a quick choice say on the bar which output goes.
+TEST_F(ChannelWindow, QuickChoiceShowsWhichOutputItSwitches)
+{
+    ProgressRecorder progress;
+    struct TextAtWaits : Pauser {
+        explicit TextAtWaits(QProgressBar &b) : bar(b) {}
+        void pause(int) override { seen << (bar.isTextVisible() ? bar.format() : QString()); }
+        QProgressBar &bar;
+        QStringList seen;
+    } texts(progress.bar());
+    setPauser(&texts);
+    frm_.rgItems->button(0)->click();
+    setPauser(&pauses_);
+    QStringList expected;
+    for (int output = 1; output <= 16; ++output)
+        expected << QStringLiteral("正在切换第 %1/16 路输出").arg(output);
+    EXPECT_EQ(texts.seen, expected);
+    EXPECT_FALSE(progress.bar().isTextVisible());
 }
 
 TEST_F(ChannelWindow, OtherCodeShowsWithoutSendingOrRoutesThroughTheHandler)

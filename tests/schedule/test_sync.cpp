@@ -30,8 +30,8 @@ const QByteArray kIdle = "00000000";
 
 QByteArray idleOutputs(int n) { return kIdle.repeated(n); }
 
-// Progress values and waits in the order they happen ("p10", "w1000"),
-// with a hook that runs at each wait.
+// Progress values, texts and waits in the order they happen ("p10",
+// "t第 1/1 个程序", "w1000"), with a hook that runs at each wait.
 class StepLog : public ProgressView, public Pauser {
 public:
     StepLog()
@@ -50,6 +50,8 @@ public:
         value_ = position;
         steps << QStringLiteral("p%1").arg(position);
     }
+    void setText(const QString &text) override { steps << "t" + text; }
+    void setMaximum(int maximum) override { maximums.push_back(maximum); }
     void pause(int ms) override
     {
         steps << QStringLiteral("w%1").arg(ms);
@@ -58,6 +60,7 @@ public:
     }
 
     QStringList steps;
+    std::vector<int> maximums;
     std::function<void(int)> onPause;
 
 private:
@@ -253,25 +256,88 @@ TEST_F(Sync, TheStoreReadsWhatAFrameIsMadeOf)
     EXPECT_THROW(slotFrame("999"), SlotFrameError);
 }
 
-TEST_F(Sync, TheProgressBarStepsThroughEachFrameAndEndsAtZero)
+TEST_F(Sync, ADownloadShowsWhichProgramAndSlotItSendsAndABarOverTheWhole)
 {
-    const int slot = addSlot(example());
+    addSlot(example());
+    addSlot({.name = "二", .start = "09:00"});
+    addSlot({.program = "03", .name = "三"});
     StepLog log;
-    DownLoadTimeSlice(QString::number(slot));
-    // 10 at the weekdays, 60 / 16 = 3 per output, 80 at the zones, 90 at
-    // the power circuits; the send's 500 ms, then 95, 100 and 0 a second
-    // apart.
-    QStringList expected = {"p10"};
-    for (int v = 13; v <= 58; v += 3)
-        expected << QStringLiteral("p%1").arg(v);
-    expected << "p80" << "p90" << "w500" << "w1000" << "p95" << "w1000" << "p100" << "w1000" << "p0";
-    EXPECT_EQ(log.steps, expected);
+    EXPECT_EQ(syncPrograms({"01", "02", "03"}, "05"), SyncOutcome::Done);
 
-    // A slot without routing rows goes from 10 straight to 80.
-    dm1->ExecADO1("DELETE FROM 程序段通道");
-    log.steps.clear();
-    DownLoadTimeSlice(QString::number(slot));
-    EXPECT_EQ(log.steps.mid(0, 3), QStringList({"p10", "p80", "p90"}));
+    QStringList texts;
+    for (const QString &step : log.steps)
+        if (step.startsWith('t') && (texts.isEmpty() || texts.back() != step))
+            texts << step;
+    EXPECT_EQ(texts, QStringList({"t第 1/3 个程序", "t第 1/3 个程序  第 1/2 个时间段", "t第 1/3 个程序  第 2/2 个时间段",
+                                  "t第 2/3 个程序", "t第 3/3 个程序", "t第 3/3 个程序  第 1/1 个时间段", "t"}));
+    EXPECT_EQ(log.maximums, (std::vector<int>{1000, 100}));
+
+    // After every send and wait of the download the bar stands further on,
+    // at its share of the planned time: full after the last wait, then 0
+    // with the text gone. The "D05" that resumes the program comes after.
+    const qsizetype end = log.steps.lastIndexOf("t");
+    ASSERT_GT(end, 0);
+    int last = 0;
+    int waits = 0;
+    for (qsizetype i = 0; i + 1 < end; ++i) {
+        if (!log.steps[i].startsWith('w'))
+            continue;
+        ++waits;
+        ASSERT_TRUE(log.steps[i + 1].startsWith('p')) << i;
+        const int at = log.steps[i + 1].mid(1).toInt();
+        EXPECT_GT(at, last) << log.steps.mid(i - 2, 4).join(' ').toStdString();
+        last = at;
+    }
+    // D00 and 1000, three F and 2000, three frames and 3 × 1000.
+    EXPECT_EQ(waits, 2 + 3 * 2 + 3 * 4);
+    EXPECT_EQ(last, 1000);
+    EXPECT_EQ(log.steps.mid(end - 1, 3), QStringList({"p1000", "t", "p0"}));
+    EXPECT_EQ(log.steps.back(), "w500");
+    // 500 and 1500 ms of 19500 planned have gone after "D00" and its wait.
+    EXPECT_EQ(log.steps.mid(0, 5), QStringList({"t第 1/3 个程序", "w500", "p25", "w1000", "p76"}));
+}
+
+// The cancel between programs: the host gets exactly what a download of the
+// programs sent so far gets, with the same waits, and the running program
+// again.
+TEST_F(Sync, ACancelBetweenProgramsLeavesTheHostWithWholeProgramsAndRunsTheProgramAgain)
+{
+    addSlot(example());
+    addSlot({.program = "02", .name = "甲", .weekdays = {"星期二"}});
+    addSlot({.program = "02", .name = "乙", .start = "11:00", .weekdays = {"星期三"}});
+    addSlot({.program = "03", .name = "丙"});
+
+    int asked = 0;
+    QByteArray sentAtEachAsk;
+    EXPECT_EQ(syncPrograms(allHostPrograms(), "04",
+                           [&] {
+                               sentAtEachAsk += line_.readAll() + '|';
+                               return ++asked == 2;
+                           }),
+              SyncOutcome::Cancelled);
+    const QByteArray cancelled = sentAtEachAsk + line_.readAll();
+    const std::vector<int> cancelledWaits = pauses_.waits();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(dialogs_.texts(), QStringList{"同步已取消，前2个程序已同步到主机。"});
+    EXPECT_EQ(dialogs_.messages[0].caption, "提示");
+
+    pauses_.clear();
+    EXPECT_EQ(syncPrograms({"01", "02"}, "04"), SyncOutcome::Done);
+    QByteArray whole = line_.readAll();
+    EXPECT_EQ(cancelledWaits, pauses_.waits());
+    // Asked only once a program is whole: after F01 and its frame, and
+    // after F02 and both of its frames.
+    const qsizetype f02 = whole.indexOf("F02\r");
+    ASSERT_GT(f02, 0);
+    whole.insert(whole.indexOf("D04\r", 1), '|');
+    whole.insert(f02, '|');
+    EXPECT_EQ(cancelled, whole);
+    EXPECT_TRUE(cancelled.endsWith("GH\r|D04\r"));
+
+    // A download of one program is never asked.
+    asked = 0;
+    EXPECT_EQ(syncPrograms({"01"}, "", [&] { return ++asked > 0; }), SyncOutcome::Done);
+    EXPECT_EQ(asked, 0);
 }
 
 TEST_F(Sync, SyncWhileAProgramRunsPausesAndResumesIt)
