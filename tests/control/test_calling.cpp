@@ -85,6 +85,8 @@ TEST_F(Calling, TheAllCallsFiveSecondsShowOnTheBar)
         QProgressBar &bar;
         QStringList seen;
     } texts(pb_);
+    // As the main window's bar: text only while an operation shows some.
+    pb_.setTextVisible(false);
     setPauser(&texts);
     dialogs_.answer(Answer::Ok);
     frm_.bbAllCallClick();
