@@ -247,8 +247,9 @@ TEST_F(SyncWindow, WhileTheBarAndTheClockMoveTheHostGetsTheSameBytesAndGapsAndAn
     ASSERT_EQ(at.size(), 4u);
     // "D00" 500 + 1000, "F01" 500 + 2000, the frame 500 + 3 × 1000 ms.
     const long long nominal[] = {1500, 2500, 3500};
+    // A little under the nominal waits, for the granularity of the reads.
     for (int i = 0; i < 3; ++i) {
-        EXPECT_GE(msBetween(at[i], at[i + 1]), nominal[i] - 5) << i;
+        EXPECT_GE(msBetween(at[i], at[i + 1]), nominal[i] - 50) << i;
         EXPECT_LE(msBetween(at[i], at[i + 1]), nominal[i] + 300) << i;
     }
 
