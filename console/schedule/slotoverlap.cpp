@@ -1,0 +1,50 @@
+#include "slotoverlap.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+bool sharesAny(const QStringList &a, const QStringList &b)
+{
+    return std::any_of(a.begin(), a.end(), [&](const QString &x) { return b.contains(x); });
+}
+
+// The sources a slot uses: those it plays and those routed to an output.
+QStringList sourcesOf(const SlotDraft &s)
+{
+    QStringList ids;
+    for (const auto &[source, item] : s.sources)
+        ids << source;
+    for (const auto &[output, source] : s.routing)
+        if (source != QLatin1String("00"))
+            ids << source;
+    return ids;
+}
+
+// "HH:mm" texts compare as the times they are; an end not after the start
+// stands for midnight.
+QString endOf(const SlotDraft &s) { return s.end > s.start ? s.end : QStringLiteral("24:00"); }
+
+} // namespace
+
+bool slotsOverlap(const SlotDraft &a, const SlotDraft &b)
+{
+    if (!sharesAny(a.weekdays, b.weekdays))
+        return false;
+    if (!(a.start < endOf(b) && b.start < endOf(a)))
+        return false;
+    return sharesAny(a.zones, b.zones) || sharesAny(a.powers, b.powers) || sharesAny(sourcesOf(a), sourcesOf(b));
+}
+
+QStringList overlappingSlots(const SlotDraft &slot, const std::vector<SlotDraft> &others)
+{
+    QStringList names;
+    for (const SlotDraft &other : others)
+        if (slotsOverlap(slot, other))
+            names << other.name;
+    return names;
+}
+
+} // namespace velmora

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "slotstore.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace velmora {
+
+// Whether two slots would drive the same outputs twice: their times overlap
+// on a weekday both play, and they share a zone, a power circuit or a
+// source (a source played or routed to an output). Times are "HH:mm"; a
+// slot whose end is not after its start runs to midnight.
+bool slotsOverlap(const SlotDraft &a, const SlotDraft &b);
+
+// The names of the slots of `others` that overlap `slot`, in their order.
+QStringList overlappingSlots(const SlotDraft &slot, const std::vector<SlotDraft> &others);
+
+} // namespace velmora
