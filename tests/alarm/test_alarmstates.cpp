@@ -31,7 +31,9 @@
 #include "support/slots.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -248,6 +250,30 @@ const State kStates[] = {
              download.reject();
          });
          t.frm->sbDownloadClick();
+     }},
+    {"DownloadOfAllCancelledBetweenPrograms",
+     [](AlarmStates &t) {
+         t.start();
+         t.alarmAfter(t.line_, "F01\r", 800ms);
+         TfrmPcToHost &download = t.frm->schedule->download;
+         QTimer::singleShot(0, &download, [&] {
+             // The operator's click on "取消同步", queued as the window
+             // system queues it: taken between programs 01 and 02.
+             const QPointF at(4, 4);
+             for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                 QCoreApplication::postEvent(download.sbCancel,
+                                             new QMouseEvent(type, at, download.sbCancel->mapToGlobal(at), Qt::LeftButton,
+                                                             type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                             Qt::NoModifier));
+             download.rbAll->setChecked(true);
+             t.dialogs_.answer(Answer::Ok);
+             download.SpeedButton1->click();
+             t.endState();
+             download.rb->setChecked(true);
+             download.reject();
+         });
+         t.frm->sbDownloadClick();
+         EXPECT_TRUE(t.dialogs_.texts().contains("同步已取消，前1个程序已同步到主机。")) << t.dialogs_.texts().join(' ').toStdString();
      }},
     {"AllCallFiveSeconds",
      [](AlarmStates &t) {
