@@ -47,10 +47,59 @@ QString inUse()
     return QStringLiteral("The file is in use by another process (%1).").arg(reason(EWOULDBLOCK));
 }
 
-[[noreturn]] void cannot(const char *what, const QString &path, const QString &why)
+// What the operator can do about a failure with this system error.
+QString advice(int err)
 {
-    throw CopyError(QStringLiteral("Cannot %1 file \"%2\". %3")
-                        .arg(QString::fromLatin1(what), QDir::toNativeSeparators(path), why));
+    switch (err) {
+    case EWOULDBLOCK:
+        return QStringLiteral("该文件正被其他程序使用(多半是控制台程序)。请先退出控制台程序,再重试。");
+    case EROFS:
+        return QStringLiteral("该文件所在的磁盘是只读的。请换一个可以写入的位置(或去掉磁盘的写保护),再重试。");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("当前用户没有该文件或其文件夹的权限。请换一个位置,或请管理员把该用户加入 velmora 组。");
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QStringLiteral("磁盘空间不足。请腾出空间或换一个位置,再重试。");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("该文件或其文件夹不存在。请重新选择。");
+    case EISDIR:
+        return QStringLiteral("所选的是文件夹,不是文件。请选择一个数据库文件。");
+    case EINVAL:
+        return QStringLiteral("所选的不是普通文件。请选择一个数据库文件。");
+    case EIO:
+        return QStringLiteral("读写磁盘时出错。请检查磁盘(或换一个位置),再重试。");
+    default:
+        return QStringLiteral("请检查该文件及其所在的文件夹,再重试。");
+    }
+}
+
+QString chineseVerb(const char *what)
+{
+    const QLatin1String w(what);
+    if (w == QLatin1String("open"))
+        return QStringLiteral("打开");
+    if (w == QLatin1String("read"))
+        return QStringLiteral("读取");
+    if (w == QLatin1String("delete"))
+        return QStringLiteral("删除");
+    return QStringLiteral("写入");  // create, write
+}
+
+// What failed and what to do in Chinese, then the system's words as detail.
+[[noreturn]] void cannot(const char *what, const QString &path, int err, const QString &why, const QString &todo)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    const QString detail = QStringLiteral("Cannot %1 file \"%2\". %3").arg(QString::fromLatin1(what), native, why);
+    throw CopyError(QStringLiteral("无法%1文件“%2”。%3\n\n详细信息:%4")
+                        .arg(chineseVerb(what), native, todo.isEmpty() ? advice(err) : todo, detail));
+}
+
+[[noreturn]] void cannot(const char *what, const QString &path, int err)
+{
+    cannot(what, path, err, err == EWOULDBLOCK ? inUse() : reason(err), {});
 }
 
 bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -94,25 +143,23 @@ Fd openLocked(const QString &path, int flags, const char *what, struct stat &hel
         // for a writer. Only a regular file goes on.
         Fd fd(::open(name.constData(), flags | O_CLOEXEC | O_NONBLOCK));
         if (fd.get() < 0)
-            cannot(what, path, reason(errno));
+            cannot(what, path, errno);
         if (::fstat(fd.get(), &held) != 0)
-            cannot(what, path, reason(errno));
+            cannot(what, path, errno);
         if (!S_ISREG(held.st_mode))
-            cannot(what, path, reason(S_ISDIR(held.st_mode) ? EISDIR : EINVAL));
+            cannot(what, path, S_ISDIR(held.st_mode) ? EISDIR : EINVAL);
         if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)
-            cannot(what, path, reason(errno));
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-            const int err = errno;
-            cannot(what, path, err == EWOULDBLOCK ? inUse() : reason(err));
-        }
+            cannot(what, path, errno);
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            cannot(what, path, errno);
         if (::fstat(fd.get(), &held) != 0)
-            cannot(what, path, reason(errno));
+            cannot(what, path, errno);
         struct stat named {};
         if (::stat(name.constData(), &named) == 0 && sameFile(held, named))
             return fd;
         // Replaced between open and lock: lock what the path names now.
     }
-    cannot(what, path, inUse());
+    cannot(what, path, EWOULDBLOCK);
 }
 
 bool nonEmptyFile(const QString &path)
@@ -140,23 +187,13 @@ void settleJournal(const QString &path)
     db.close();
 }
 
-void removeSideFiles(const QString &path, const std::vector<bool> &keep = {})
+void removeSideFiles(const QString &path)
 {
-    for (std::size_t i = 0; i < sideSuffixes.size(); ++i) {
-        if (i < keep.size() && keep[i])
-            continue;
-        const QString side = path + QLatin1String(sideSuffixes[i]);
+    for (const char *suffix : sideSuffixes) {
+        const QString side = path + QLatin1String(suffix);
         if (::unlink(QFile::encodeName(side).constData()) != 0 && errno != ENOENT)
-            cannot("delete", side, reason(errno));
+            cannot("delete", side, errno);
     }
-}
-
-std::vector<bool> existingSideFiles(const QString &path)
-{
-    std::vector<bool> exists;
-    for (const char *suffix : sideSuffixes)
-        exists.push_back(QFileInfo::exists(path + QLatin1String(suffix)));
-    return exists;
 }
 
 QString copyPrefix(const QString &destination)
@@ -208,14 +245,14 @@ public:
                                             + QStringLiteral("XXXXXX"));
         fd_ = Fd(::mkostemp(name.data(), O_CLOEXEC));
         if (fd_.get() < 0)
-            cannot("create", destination, reason(errno));
+            cannot("create", destination, errno);
         path_ = QFile::decodeName(name);
         // Only we know the name yet; the lock keeps a console off the file
         // from the moment it is renamed until we are done with it.
         if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             discard();
-            cannot("create", destination, reason(err));
+            cannot("create", destination, err);
         }
     }
     ~TempFile()
@@ -251,36 +288,47 @@ void writeAll(int fd, const char *data, std::size_t size, const QString &path)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            cannot("write", path, reason(errno));
+            cannot("write", path, errno);
         }
         data += n;
         size -= static_cast<std::size_t>(n);
     }
 }
 
-void copyContent(int from, off_t size, const QString &source, int to, const QString &destination)
+// How often a copy tells its progress.
+constexpr off_t progressStep = 8 << 20;
+
+void copyContent(int from, off_t size, const QString &source, int to, const QString &destination,
+                 const std::function<void(qint64, qint64)> &progress)
 {
     std::vector<char> buffer(1 << 16);
     off_t offset = 0;
+    off_t told = 0;
     while (offset < size) {
+        if (progress && offset - told >= progressStep) {
+            progress(offset, size);
+            told = offset;
+        }
         const auto want = static_cast<std::size_t>(std::min<off_t>(size - offset, static_cast<off_t>(buffer.size())));
         const ssize_t n = ::pread(from, buffer.data(), want, offset);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            cannot("read", source, reason(errno));
+            cannot("read", source, errno);
         }
         if (n == 0)
             break;
         writeAll(to, buffer.data(), static_cast<std::size_t>(n), destination);
         offset += n;
     }
+    if (progress)
+        progress(offset, size);
 }
 
 void syncFile(int fd, const QString &path)
 {
     if (::fsync(fd) != 0)
-        cannot("write", path, reason(errno));
+        cannot("write", path, errno);
 }
 
 void syncFolder(const QString &file)
@@ -288,7 +336,7 @@ void syncFolder(const QString &file)
     const QString folder = QFileInfo(file).absolutePath();
     Fd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0 || ::fsync(dir.get()) != 0)
-        cannot("write", file, reason(errno));
+        cannot("write", file, errno);
 }
 
 } // namespace
@@ -309,12 +357,15 @@ void CopyDatabaseFile(const QString &source, const QString &destination, const C
         try {
             settleJournal(source);
         } catch (const DbError &e) {
-            cannot("read", source + QStringLiteral("-wal"),
-                   QStringLiteral("Its changes could not be merged into the file: %1").arg(QString::fromUtf8(e.what())));
+            cannot("read", source + QStringLiteral("-wal"), 0,
+                   QStringLiteral("Its changes could not be merged into the file: %1").arg(QString::fromUtf8(e.what())),
+                   QStringLiteral("数据库最近的修改还在这个日志文件里,无法并入数据库。请先启动一次控制台程序再退出,然后重试。"));
         }
         if (::fstat(sourceFd.get(), &sourceStat) != 0)
-            cannot("open", source, reason(errno));
+            cannot("open", source, errno);
     }
+    if (steps.checkSource)
+        steps.checkSource(source);
 
     // Replace what a symbolic link names, not the link.
     QString target = destination;
@@ -326,10 +377,11 @@ void CopyDatabaseFile(const QString &source, const QString &destination, const C
     Fd targetFd;
     if (::stat(QFile::encodeName(target).constData(), &targetStat) == 0) {
         if (sameFile(sourceStat, targetStat))
-            cannot("create", target, QStringLiteral("It is the file being copied."));
+            cannot("create", target, 0, QStringLiteral("It is the file being copied."),
+                   QStringLiteral("它就是要复制的那个文件。请另选一个文件。"));
         targetFd = openLocked(target, O_RDWR, "create", targetStat);
     } else if (errno != ENOENT) {
-        cannot("create", target, reason(errno));
+        cannot("create", target, errno);
     }
 
     // What a killed Ostrel left beside it.
@@ -347,9 +399,10 @@ void CopyDatabaseFile(const QString &source, const QString &destination, const C
         ::umask(mask);
         mode = 0666 & ~mask;
     }
+    mode &= steps.modeLimit;
     if (::fchmod(copy.fd(), mode) != 0)
-        cannot("create", target, reason(errno));
-    copyContent(sourceFd.get(), sourceStat.st_size, source, copy.fd(), target);
+        cannot("create", target, errno);
+    copyContent(sourceFd.get(), sourceStat.st_size, source, copy.fd(), target, steps.progress);
     if (steps.checkCopy)
         steps.checkCopy(copy.path());
     syncFile(copy.fd(), target);
@@ -371,42 +424,49 @@ void CopyDatabaseFile(const QString &source, const QString &destination, const C
     const int renamed = steps.rename ? steps.rename(from.constData(), to.constData())
                                      : ::rename(from.constData(), to.constData());
     if (renamed != 0)
-        cannot("create", target, reason(errno));
+        cannot("create", target, errno);
     copy.placed();
     syncFolder(target);
 }
 
 void checkConsoleDatabase(const QString &path)
 {
-    const std::vector<bool> before = existingSideFiles(path);
     QStringList tables;
-    bool opened = false;
-    {
+    try {
         SqliteDb db;
-        try {
-            db.open(path, DatabasePassword());
-            for (const QStringList &row : db.query("SELECT name FROM sqlite_master WHERE type = 'table'", {}).rows)
-                tables << row.value(0);
-            opened = true;
-        } catch (const DbError &) {
-        }
-    }
-    removeSideFiles(path, before);
-    if (!opened)
+        db.openToRead(path, DatabasePassword());
+        for (const QStringList &row : db.query("SELECT name FROM sqlite_master WHERE type = 'table'", {}).rows)
+            tables << row.value(0);
+    } catch (const DbError &) {
         throw CopyRefused(QStringLiteral("所选文件不是本系统的数据库,不能导入!"));
+    }
     for (const TableLayout &table : databaseTables()) {
         if (!tables.contains(table.name))
             throw CopyRefused(QStringLiteral("所选数据库缺少数据表\"%1\",不能导入!").arg(table.name));
     }
 }
 
-void exportDatabase(const QString &destination, const CopySteps &steps)
+bool databaseInUse()
 {
+    Fd fd(::open(QFile::encodeName(databasePath()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        return false;
+    // Our own lock goes with the descriptor.
+    return ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+void exportDatabase(const QString &destination, CopySteps steps)
+{
+    // A backup holds every setting and the users' password hashes.
+    steps.modeLimit &= 0640;
     CopyDatabaseFile(databasePath(), resolveChosenFile(destination), steps);
 }
 
 void importDatabase(const QString &source, CopySteps steps)
 {
+    // A file that is no database of ours is refused before it is copied.
+    if (!steps.checkSource)
+        steps.checkSource = checkConsoleDatabase;
     if (!steps.checkCopy)
         steps.checkCopy = checkConsoleDatabase;
     CopyDatabaseFile(resolveChosenFile(source), databasePath(), steps);

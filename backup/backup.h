@@ -8,8 +8,10 @@
 
 namespace velmora {
 
-// A file could not be opened, locked, read or written. The text names the
-// full path and the system's reason; it is shown in the default error box.
+// A file could not be opened, locked, read or written. The text says in
+// Chinese what failed and what to do, then gives the system's own words
+// (the full path and the reason) as detail; it is shown in the default
+// error box.
 class CopyError : public std::runtime_error {
 public:
     explicit CopyError(const QString &text) : std::runtime_error(text.toStdString()) {}
@@ -23,9 +25,17 @@ public:
 };
 
 struct CopySteps {
+    // Looks at the source, once it is locked and before a byte is copied;
+    // throws CopyRefused to stop.
+    std::function<void(const QString &source)> checkSource;
     // Looks at the complete copy (a temporary file beside the destination)
     // before it replaces the destination; throws CopyRefused to stop.
     std::function<void(const QString &copy)> checkCopy;
+    // Told the bytes copied so far and the whole size, every few megabytes
+    // and at the end.
+    std::function<void(qint64 done, qint64 total)> progress;
+    // The permission bits the copy may have at most.
+    unsigned modeLimit = 07777;
     // Puts the copy in place of the destination; returns 0 or -1 with errno
     // set, as rename(2). Tests make it fail.
     std::function<int(const char *from, const char *to)> rename;
@@ -50,9 +60,12 @@ QString resolveChosenFile(const QString &path);
 void CopyDatabaseFile(const QString &source, const QString &destination, const CopySteps &steps = {});
 
 // Refuses (CopyRefused) a file that does not open with the console's key or
-// lacks any of the console's tables. Any -wal/-shm made while looking is
-// removed again.
+// lacks any of the console's tables. Only the file's first pages are read,
+// and nothing is written or made beside it.
 void checkConsoleDatabase(const QString &path);
+
+// Whether a console (or another Ostrel) holds the database just now.
+bool databaseInUse();
 
 // Removes the hidden temporary copies (".DB.MDB.ostrel-XXXXXX" and their
 // -journal/-wal/-shm) that a killed Ostrel left beside `destination`, once
@@ -60,7 +73,9 @@ void checkConsoleDatabase(const QString &path);
 void removeStaleCopies(const QString &destination, std::chrono::seconds age = std::chrono::seconds(60));
 
 // Export and import as the window runs them, after the file was chosen.
-void exportDatabase(const QString &destination, const CopySteps &steps = {});
+// A backup is readable by its owner and group only (0640 or tighter); an
+// import checks the chosen file before copying it, and the copy again.
+void exportDatabase(const QString &destination, CopySteps steps = {});
 void importDatabase(const QString &source, CopySteps steps = {});
 
 } // namespace velmora

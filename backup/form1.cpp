@@ -1,10 +1,14 @@
 #include "form1.h"
 
-#include "backup.h"
+#include "common/progress.h"
+#include "common/progressbar.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -23,6 +27,10 @@ TForm1::TForm1(QWidget *parent)
     Label1->setFixedWidth(260);
     Button1 = new QPushButton(QStringLiteral("导出(备份)"), this);
     Button2 = new QPushButton(QStringLiteral("导入(恢复)"), this);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setFormat(QStringLiteral("正在复制 %p%"));
+    ProgressBar1->hide();
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(Button1);
@@ -31,6 +39,7 @@ TForm1::TForm1(QWidget *parent)
     layout->addWidget(Label1);
     layout->addSpacing(8);
     layout->addLayout(buttons);
+    layout->addWidget(ProgressBar1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     OpenDialog1.kind = FileRequest::Kind::Open;
@@ -49,33 +58,85 @@ void TForm1::showEvent(QShowEvent *event)
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
-QString TForm1::chooseFile(const QString &title)
+QString TForm1::chooseFile(const QString &title, FileRequest::Kind kind)
 {
     OpenDialog1.title = title;
+    OpenDialog1.kind = kind;
     const QStringList files = dialogs().chooseFiles(OpenDialog1);
     if (files.isEmpty() || files.first().isEmpty())
         return {};
     return withDefaultExt(files.first(), OpenDialog1.defaultExt);
 }
 
+bool TForm1::refusedWhileConsoleRuns()
+{
+    if (!databaseInUse())
+        return false;
+    Message m;
+    m.caption = QStringLiteral("提示");
+    m.text = QStringLiteral("控制台程序正在使用数据库“%1”,现在不能导入导出。\n请先退出控制台程序,再重试。")
+                 .arg(QDir::toNativeSeparators(databasePath()));
+    m.icon = Icon::Warning;
+    dialogs().message(m);
+    return true;
+}
+
+CopySteps TForm1::withProgress()
+{
+    // Only a copy long enough to be watched shows its bar.
+    constexpr qint64 largeCopy = 64 << 20;
+    CopySteps steps;
+    steps.progress = [this](qint64 done, qint64 total) {
+        if (total < largeCopy)
+            return;
+        if (ProgressBar1->isHidden()) {
+            ProgressBar1->show();
+            setProgressBar(ProgressBar1);
+        }
+        setProgress(static_cast<int>(done * 100 / total));
+        // Repaint only: the buttons take no click until the copy is done.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    return steps;
+}
+
+namespace {
+// Hides the bar again however the copy ends.
+struct BarAfterCopy {
+    QProgressBar *bar;
+    ~BarAfterCopy()
+    {
+        if (progressBar() == bar)
+            setProgressBar(nullptr);
+        bar->hide();
+    }
+};
+} // namespace
+
 void TForm1::Button1Click()
 {
-    const QString file = chooseFile(QStringLiteral("备份到哪里?"));
+    if (refusedWhileConsoleRuns())
+        return;
+    const QString file = chooseFile(QStringLiteral("备份到哪里?"), FileRequest::Kind::Save);
     if (file.isEmpty())
         return;
-    if (guarded([&] { exportDatabase(file); }))
+    const BarAfterCopy after{ProgressBar1};
+    if (guarded([&] { exportDatabase(file, withProgress()); }))
         notice(QStringLiteral("导出成功！"));
 }
 
 void TForm1::Button2Click()
 {
-    const QString file = chooseFile(QStringLiteral("从哪里恢复?"));
+    if (refusedWhileConsoleRuns())
+        return;
+    const QString file = chooseFile(QStringLiteral("从哪里恢复?"), FileRequest::Kind::Open);
     if (file.isEmpty())
         return;
+    const BarAfterCopy after{ProgressBar1};
     bool refused = false;
     const bool done = guarded([&] {
         try {
-            importDatabase(file);
+            importDatabase(file, withProgress());
         } catch (const CopyRefused &e) {
             refused = true;
             notice(QString::fromUtf8(e.what()));

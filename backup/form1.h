@@ -1,10 +1,12 @@
 #pragma once
 
+#include "backup.h"
 #include "common/dialogs.h"
 
 #include <QDialog>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace velmora {
@@ -18,7 +20,10 @@ public:
     QLabel *Label1;
     QPushButton *Button1;
     QPushButton *Button2;
-    // Run through the Dialogs seam by both buttons, with their own titles.
+    // Shown while a large file is copied.
+    QProgressBar *ProgressBar1;
+    // Run through the Dialogs seam by both buttons, with their own titles;
+    // export saves (its button says 保存), import opens.
     FileRequest OpenDialog1;
 
 public slots:
@@ -30,7 +35,11 @@ protected:
 
 private:
     // The chosen file with the default extension added; empty on cancel.
-    QString chooseFile(const QString &title);
+    QString chooseFile(const QString &title, FileRequest::Kind kind);
+    // Says so and returns true while a console holds the database.
+    bool refusedWhileConsoleRuns();
+    // The copy's steps with its progress shown on ProgressBar1.
+    CopySteps withProgress();
 };
 
 } // namespace velmora

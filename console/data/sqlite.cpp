@@ -3,6 +3,7 @@
 #include "schema.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -42,47 +43,72 @@ void SqliteDb::open(const QString &path, const QString &key, bool create)
     close();
     // SQLite takes an empty or cut-off file for a new database and would
     // rewrite it on the first change: refuse it before touching it.
-    const QString notADatabase = QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB));
     const QFileInfo info(path);
     if (!create && info.exists() && info.size() < minimumFileSize)
-        throw DbError(notADatabase);
+        throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)));
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const QByteArray file = path.toUtf8();
-    int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
+    const int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
     try {
         if (rc != SQLITE_OK)
             fail(rc);
-        // Another console may be writing the shared file just now: wait for
-        // it from the first read on.
-        sqlite3_busy_timeout(db_, 5000);
-        const QByteArray k = key.toUtf8();
-        rc = sqlite3_key(db_, k.constData(), static_cast<int>(k.size()));
-        if (rc != SQLITE_OK)
-            fail(rc);
-        // Linked against plain SQLite, the key is ignored and the file would
-        // be written in the clear.
-        if (query("PRAGMA cipher_version", {}).rows.empty())
-            throw DbError(QStringLiteral("The SQLite library in use is not SQLCipher; refusing to open the database."));
-        // A wrong key only shows at the first read.
-        const ResultSet tables = query("SELECT name FROM sqlite_master WHERE type = 'table'", {});
-        // Someone else's database with our key is no database of ours; say
-        // so before journal_mode changes its file.
-        if (!create) {
-            const auto ours = [&](const QStringList &row) {
-                for (const TableLayout &table : databaseTables()) {
-                    if (table.name == row.value(0))
-                        return true;
-                }
-                return false;
-            };
-            if (std::none_of(tables.rows.begin(), tables.rows.end(), ours))
-                throw DbError(notADatabase);
-        }
+        prove(key, create);
         query("PRAGMA journal_mode=WAL", {});
         exec("PRAGMA synchronous=NORMAL", {});
     } catch (...) {
         close();
         throw;
+    }
+}
+
+void SqliteDb::openToRead(const QString &path, const QString &key)
+{
+    close();
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+    if (info.size() < minimumFileSize)
+        throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)));
+    // "immutable": no locks, no -wal or -shm, never a write.
+    const QByteArray uri = QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded() + "?immutable=1";
+    const int rc = sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    try {
+        if (rc != SQLITE_OK)
+            fail(rc);
+        prove(key, false);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void SqliteDb::prove(const QString &key, bool create)
+{
+    // Another console may be writing the shared file just now: wait for
+    // it from the first read on.
+    sqlite3_busy_timeout(db_, 5000);
+    const QByteArray k = key.toUtf8();
+    const int rc = sqlite3_key(db_, k.constData(), static_cast<int>(k.size()));
+    if (rc != SQLITE_OK)
+        fail(rc);
+    // Linked against plain SQLite, the key is ignored and the file would
+    // be written in the clear.
+    if (query("PRAGMA cipher_version", {}).rows.empty())
+        throw DbError(QStringLiteral("The SQLite library in use is not SQLCipher; refusing to open the database."));
+    // A wrong key only shows at the first read.
+    const ResultSet tables = query("SELECT name FROM sqlite_master WHERE type = 'table'", {});
+    // Someone else's database with our key is no database of ours; say
+    // so before journal_mode changes its file.
+    if (!create) {
+        const auto ours = [&](const QStringList &row) {
+            for (const TableLayout &table : databaseTables()) {
+                if (table.name == row.value(0))
+                    return true;
+            }
+            return false;
+        };
+        if (std::none_of(tables.rows.begin(), tables.rows.end(), ours))
+            throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)));
     }
 }
 

@@ -37,6 +37,10 @@ public:
     // Opens an existing file (create=false) or makes a new one, keyed with
     // `key`. Throws DbError and stays closed on any failure.
     void open(const QString &path, const QString &key, bool create = false);
+    // Opens an existing file only to read it, as it is: nothing is locked,
+    // written or made beside it (works on read-only media too; a "-wal"
+    // beside it is not looked at). Proves the key like open.
+    void openToRead(const QString &path, const QString &key);
     void close();
     bool isOpen() const { return db_ != nullptr; }
 
@@ -45,6 +49,8 @@ public:
     std::int64_t lastInsertId() const;
 
 private:
+    // Keys the connection and proves the key with a read of the schema.
+    void prove(const QString &key, bool create);
     sqlite3_stmt *prepare(Sql sql, Params params);
     [[noreturn]] void fail(int code);
 

@@ -2,6 +2,8 @@
 #include "form1.h"
 
 #include "common/programfolder.h"
+#include "common/qtdialogs.h"
+#include "common/translations.h"
 #include "common/settings.h"
 #include "data/dm.h"
 #include "data/schema.h"
@@ -12,14 +14,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDateTime>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -170,7 +180,8 @@ TEST_F(Backup, ExportToANameWithoutExtensionMakesAnExactCopyWithMdbAdded)
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     const FileRequest &r = dialogs.fileRequests[0];
     EXPECT_EQ(r.title, "备份到哪里?");
-    EXPECT_EQ(r.kind, FileRequest::Kind::Open);
+    // A save dialog: its button says 保存.
+    EXPECT_EQ(r.kind, FileRequest::Kind::Save);
     EXPECT_FALSE(r.mustExist);
     EXPECT_EQ(r.filter, "数据库|*.mdb|所有文件|*.*");
     EXPECT_EQ(r.defaultExt, "mdb");
@@ -181,10 +192,71 @@ TEST_F(Backup, ExportToANameWithoutExtensionMakesAnExactCopyWithMdbAdded)
     EXPECT_EQ(dialogs.messages[0].caption, "提示");
     EXPECT_EQ(dialogs.messages[0].text, "导出成功！");
     EXPECT_EQ(dialogs.messages[0].icon, Icon::Information);
-    // A new file gets the usual permissions, not those of a private temp file.
+    // Owner and group may read a backup, nobody else.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    EXPECT_EQ(mode(other("周一备份.mdb")), 0666 & ~mask);
+    EXPECT_EQ(mode(other("周一备份.mdb")), 0640 & ~mask);
+}
+
+TEST_F(Backup, ABackupIsReadableByItsOwnerAndGroupOnly)
+{
+    struct Case {
+        const char *name;
+        int before;  // -1: no file yet
+        unsigned after;
+    };
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const Case cases[] = {
+        {"new file", -1, 0640u & ~mask},
+        {"over a file anyone reads", 0644, 0640},
+        {"over a file anyone writes", 0666, 0640},
+        {"over a private file", 0600, 0600},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = other("b.mdb");
+        QFile::remove(target);
+        if (c.before >= 0) {
+            writeFile(target, "older backup");
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), static_cast<mode_t>(c.before)), 0);
+        }
+        ScriptedDialogs dialogs;
+        exportDatabase(target);
+        EXPECT_EQ(mode(target), c.after);
+        EXPECT_EQ(readAll(target), readAll(db()));
+    }
+    // A restore keeps the database's own permissions: the console's group
+    // must go on writing it.
+    ASSERT_EQ(::chmod(QFile::encodeName(db()).constData(), 0660), 0);
+    importDatabase(backup());
+    EXPECT_EQ(mode(db()), 0660u);
+}
+
+TEST_F(Backup, TheExportDialogsButtonSaysSave)
+{
+    QTranslator chinese;
+    ASSERT_TRUE(loadQtTranslations(chinese));
+    useQtDialogs();
+    QString accept;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        for (QAbstractButton *b : dialog->findChild<QDialogButtonBox *>()->buttons()) {
+            if (dialog->findChild<QDialogButtonBox *>()->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                accept = b->text();
+        }
+        dialog->reject();
+    });
+    poll.start(20);
+    TForm1 form;
+    form.Button1Click();
+    poll.stop();
+    setDefaultDialogs(nullptr);
+    QCoreApplication::removeTranslator(&chinese);
+    EXPECT_TRUE(accept.startsWith(QStringLiteral("保存"))) << accept.toStdString();
 }
 
 TEST_F(Backup, ExportOverALongerFileReplacesItCompletelyAndKeepsItsPermissions)
@@ -250,6 +322,34 @@ TEST_F(Backup, RestoresIntoTheFileTheConsoleOpensWhenTwoCasesExist)
     EXPECT_EQ(markerSeenByConsole(folder()), "恢复的");
 }
 
+TEST_F(Backup, WhileTheConsoleHoldsTheDatabaseTheWindowRefusesBeforeItsFileDialog)
+{
+    const QString chosen = backup();
+    for (const Holder *holder : {&consoleInThisProcess, &consoleInAnotherProcess}) {
+        for (const bool import : {true, false}) {
+            SCOPED_TRACE(std::string(holder->name) + (import ? " import" : " export"));
+            const QByteArray before = readAll(db());
+            const auto release = holder->hold(folder());
+            {
+                ScriptedDialogs dialogs;
+                TForm1 form;
+                import ? form.Button2Click() : form.Button1Click();
+                EXPECT_TRUE(dialogs.fileRequests.empty());
+                ASSERT_EQ(dialogs.messages.size(), 1u);
+                EXPECT_EQ(dialogs.messages[0].icon, Icon::Warning);
+                EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("请先退出控制台程序")))
+                    << dialogs.messages[0].text.toStdString();
+                EXPECT_TRUE(dialogs.messages[0].text.contains(db())) << dialogs.messages[0].text.toStdString();
+            }
+            release();
+            EXPECT_EQ(readAll(db()), before);
+            EXPECT_EQ(entries(folder()), QStringList{"DB.MDB"});
+        }
+    }
+}
+
+// A console that starts after the window looked is still kept out by the
+// locks of the copy itself.
 TEST_F(Backup, NothingIsCopiedWhileTheConsoleHoldsTheDatabase)
 {
     const QString chosen = backup();
@@ -260,15 +360,16 @@ TEST_F(Backup, NothingIsCopiedWhileTheConsoleHoldsTheDatabase)
             const QByteArray chosenBefore = readAll(chosen);
             const QString target = other("新备份.mdb");
             const auto release = holder->hold(folder());
-            {
-                ScriptedDialogs dialogs;
-                TForm1 form;
-                dialogs.chooseNext({import ? chosen : target});
-                import ? form.Button2Click() : form.Button1Click();
-                ASSERT_EQ(dialogs.messages.size(), 1u);
-                EXPECT_EQ(dialogs.messages[0].icon, Icon::Critical);
-                EXPECT_TRUE(dialogs.messages[0].text.contains(db())) << dialogs.messages[0].text.toStdString();
-                EXPECT_TRUE(dialogs.messages[0].text.contains("in use")) << dialogs.messages[0].text.toStdString();
+            ScriptedDialogs dialogs;
+            try {
+                import ? importDatabase(chosen) : exportDatabase(target);
+                ADD_FAILURE() << "copied while the database was held";
+            } catch (const CopyError &e) {
+                const QString text = QString::fromUtf8(e.what());
+                EXPECT_TRUE(text.startsWith(QStringLiteral("无法"))) << e.what();
+                EXPECT_TRUE(text.contains(QStringLiteral("请先退出控制台程序"))) << e.what();
+                EXPECT_TRUE(text.contains(db())) << e.what();
+                EXPECT_TRUE(text.contains("in use")) << e.what();
             }
             release();
             EXPECT_EQ(readAll(db()), before);
@@ -277,6 +378,59 @@ TEST_F(Backup, NothingIsCopiedWhileTheConsoleHoldsTheDatabase)
             EXPECT_EQ(entries(folder()), QStringList{"DB.MDB"});
             EXPECT_EQ(entries(elsewhere.path()), QStringList{"backup.mdb"});
         }
+    }
+}
+
+// The provider's words stay as detail under a Chinese sentence of what
+// failed and what to do.
+TEST_F(Backup, ErrorsSayInChineseWhatFailedAndWhatToDo)
+{
+    const QString chosen = backup();
+    struct Case {
+        const char *name;
+        int err;           // from the replacement; 0: the case makes its own
+        std::function<void(const CopySteps &)> run;
+        QString what;      // the Chinese sentence's start
+        QString todo;      // a word of what to do
+        QString detail;    // the provider's words
+    };
+    const auto failRename = [](int err) {
+        CopySteps steps;
+        steps.rename = [err](const char *, const char *) {
+            errno = err;
+            return -1;
+        };
+        return steps;
+    };
+    const QString target = other("b.mdb");
+    const Case cases[] = {
+        {"read-only disk", EROFS, [&](const CopySteps &s) { exportDatabase(target, s); },
+         "无法写入文件“" + target + "”", "只读", "Cannot create file \"" + target + "\". " + strerror(EROFS)},
+        {"disk full", ENOSPC, [&](const CopySteps &s) { importDatabase(chosen, s); }, "无法写入文件“" + db() + "”",
+         "空间不足", "Cannot create file \"" + db() + "\". " + strerror(ENOSPC)},
+        {"no right", EACCES, [&](const CopySteps &s) { exportDatabase(target, s); }, "无法写入文件", "velmora 组",
+         strerror(EACCES)},
+        {"missing file", 0, [&](const CopySteps &) { importDatabase(other("没有.mdb")); },
+         "无法打开文件“" + other("没有.mdb") + "”", "不存在", strerror(ENOENT)},
+        {"a folder", 0, [&](const CopySteps &) { importDatabase(elsewhere.path()); }, "无法打开文件", "文件夹",
+         strerror(EISDIR)},
+        {"the database itself", 0, [&](const CopySteps &) { exportDatabase(db()); }, "无法写入文件“" + db() + "”",
+         "另选一个文件", "It is the file being copied."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDialogs dialogs;
+        try {
+            c.run(c.err ? failRename(c.err) : CopySteps{});
+            ADD_FAILURE() << "no error";
+        } catch (const CopyError &e) {
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(text.startsWith(c.what)) << e.what();
+            const QString sentence = text.section(QStringLiteral("详细信息"), 0, 0);
+            EXPECT_TRUE(sentence.contains(c.todo)) << e.what();
+            EXPECT_TRUE(text.section(QStringLiteral("详细信息"), 1).contains(c.detail)) << e.what();
+        }
+        EXPECT_EQ(entries(folder()), QStringList{"DB.MDB"});
     }
 }
 
@@ -365,6 +519,85 @@ TEST_F(Backup, ImportRefusesWhatIsNotTheConsolesDatabase)
         EXPECT_EQ(readAll(chosen), chosenBytes);
     }
     EXPECT_EQ(markerSeenByConsole(folder()), "现用");
+}
+
+// A 10 GB file that is no database: refused at once, nothing written.
+TEST_F(Backup, ImportChecksTheChosenFileBeforeCopyingIt)
+{
+    const QString chosen = other("huge.mdb");
+    {
+        QFile f(chosen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'v'));
+        ASSERT_TRUE(f.resize(qint64(10) << 30));  // sparse
+    }
+    qint64 copied = 0;
+    CopySteps steps;
+    steps.progress = [&](qint64 done, qint64) { copied = std::max(copied, done); };
+    steps.checkCopy = [&](const QString &) { ADD_FAILURE() << "copied before the check"; };
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(importDatabase(chosen, steps), CopyRefused);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(copied, 0);
+    EXPECT_EQ(entries(folder()), QStringList{"DB.MDB"});
+    EXPECT_EQ(entries(elsewhere.path()), QStringList{"huge.mdb"});
+    EXPECT_EQ(markerSeenByConsole(folder()), "现用");
+}
+
+TEST_F(Backup, TheCheckLeavesTheChosenFileAndItsFolderAsTheyWere)
+{
+    const QString chosen = backup(QStringLiteral("只读盘上的"));
+    const QByteArray bytes = readAll(chosen);
+    ASSERT_EQ(::chmod(QFile::encodeName(chosen).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0555), 0);
+    ScriptedDialogs dialogs;
+    EXPECT_NO_THROW(checkConsoleDatabase(chosen));
+    EXPECT_NO_THROW(importDatabase(chosen));
+    ::chmod(QFile::encodeName(elsewhere.path()).constData(), 0755);
+    EXPECT_EQ(entries(elsewhere.path()), QStringList{"backup.mdb"});
+    EXPECT_EQ(readAll(chosen), bytes);
+    EXPECT_EQ(markerSeenByConsole(folder()), "只读盘上的");
+}
+
+TEST_F(Backup, ALargeCopyTellsItsProgressAndTheWindowShowsIt)
+{
+    // A database with room to spare after its pages: the console reads it
+    // as it is.
+    const QString chosen = backup(QStringLiteral("大的"));
+    {
+        QFile f(chosen);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(qint64(70) << 20));
+    }
+    std::vector<std::pair<qint64, qint64>> told;
+    CopySteps steps;
+    steps.progress = [&](qint64 done, qint64 total) { told.emplace_back(done, total); };
+    importDatabase(chosen, steps);
+    ASSERT_GE(told.size(), 8u);
+    for (std::size_t i = 1; i < told.size(); ++i)
+        EXPECT_GT(told[i].first, told[i - 1].first);
+    EXPECT_EQ(told.back(), std::make_pair(qint64(70) << 20, qint64(70) << 20));
+    EXPECT_EQ(markerSeenByConsole(folder()), "大的");
+
+    // The window's bar shows during the copy and goes away after it.
+    struct ShowCount : QObject {
+        int shown = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            shown += e->type() == QEvent::Show;
+            return false;
+        }
+    } count;
+    ScriptedDialogs dialogs;
+    TForm1 form;
+    form.ProgressBar1->installEventFilter(&count);
+    form.show();
+    dialogs.chooseNext({other("大备份")});
+    form.Button1Click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"导出成功！"});
+    EXPECT_GE(count.shown, 1);
+    EXPECT_TRUE(form.ProgressBar1->isHidden());
+    EXPECT_EQ(readAll(other("大备份.mdb")), readAll(db()));
 }
 
 TEST_F(Backup, AFailedReplacementLeavesTheOldFileAndNoTemporaryFile)
