@@ -13,6 +13,7 @@
 #include "schedule/slotstore.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -108,18 +109,23 @@ void addDemoWeek(const QString &folder)
     dm.closeAsSingleFile();
 }
 
-// The config.ini a new site starts with: the product's name (without it the
-// main window would have no caption), the feedback page and the COM ports,
-// left commented so that the built-in defaults hold until a site sets them.
+// The config.ini a new site starts with: the about box in Chinese (the
+// product's name is also the main window's caption), the feedback page and
+// the COM ports, left commented so that the built-in defaults hold until a
+// site sets them.
 QByteArray configTemplate()
 {
     return QStringLiteral(
                "; 公共消防广播系统的设置（UTF-8）。修改后重新启动控制台生效。\n"
                "\n"
+               "; “关于”窗口的内容，安装单位可以改为本单位的名称、网址和邮箱。\n"
                "[About]\n"
                "ProductName=公共消防广播系统\n"
-               "Version=" VELMORA_VERSION "\n"
-               "Copyright=\n"
+               "Version=版本 " VELMORA_VERSION "\n"
+               "Copyright=版权所有 © %1\n"
+               "; 网址和邮箱在“关于”窗口中点击即可打开，例如：\n"
+               "; WebSite=http://www.example.com\n"
+               "; Email=service@example.com\n"
                "WebSite=\n"
                "Email=\n"
                "\n"
@@ -136,6 +142,7 @@ QByteArray configTemplate()
                "; COM2=/dev/ttyUSB0\n"
                "; COM3=/dev/ttyS2\n"
                "; COM4=/dev/ttyS3\n")
+        .arg(QDate::currentDate().year())
         .toUtf8();
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -158,7 +159,12 @@ TEST(Mkdb, TheDemoAndConfigOnlyWriteAConfigIniWithTheSerialPortsCommented)
     const QString config = demo.path() + "/config.ini";
     const IniFile ini(config);
     ASSERT_TRUE(ini.exists());
+    // The about box speaks Chinese (the English placeholders are for a
+    // folder without config.ini).
     EXPECT_EQ(ini.readString("About", "ProductName", {}), "公共消防广播系统");
+    EXPECT_EQ(ini.readString("About", "Version", {}), "版本 " VELMORA_VERSION);
+    EXPECT_EQ(ini.readString("About", "Copyright", {}),
+              QStringLiteral("版权所有 © %1").arg(QDate::currentDate().year()));
     for (const char *key : {"COM1", "COM2", "COM3", "COM4"})
         EXPECT_EQ(ini.readString("SerialPorts", key, "unset"), "unset") << key;
     QFile f(config);
