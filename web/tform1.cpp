@@ -21,6 +21,19 @@ const QString kOpening = QStringLiteral("正在打开,请稍候...");
 const QString kLoaded = QStringLiteral("打开完毕,请填写表单");
 const QString kRefused = QStringLiteral("无法打开此网页");
 const QString kRefusedDetail = QStringLiteral("反馈地址无效:只能打开 http、https 或 file 地址。");
+const QString kUnreachableDetail = QStringLiteral(
+    "无法打开 %1 。请检查网络连接,以及 config.ini 中 [web] 一节的 FeedBack 地址;仍然打不开时,请联系安装单位。");
+
+// An error page like the engine's own, in Chinese; `detail` is the engine's
+// words, when it has any.
+QString errorPage(const QString &text, const QString &detail = {})
+{
+    QString page = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head><body><h2>%1</h2><p>%2</p>")
+                       .arg(kRefused, text.toHtmlEscaped());
+    if (!detail.isEmpty())
+        page += QStringLiteral("<p style=\"color:#666\">详细信息:%1</p>").arg(detail.toHtmlEscaped());
+    return page + QStringLiteral("</body></html>");
+}
 } // namespace
 
 QString feedbackAddress(const QString &folder, const QString &defaultAddress)
@@ -46,7 +59,11 @@ QUrl feedbackUrl(const QString &address)
 
 QString builtInFeedbackAddress()
 {
-    return QStringLiteral(VELMORA_FEEDBACK_URL);
+    const QString address = QStringLiteral(VELMORA_FEEDBACK_URL);
+    if (!address.isEmpty())
+        return address;
+    // The page shipped with the programs.
+    return QUrl::fromLocalFile(ProgramFolder() + QStringLiteral("feedback.html")).toString();
 }
 
 void prepareWebEngine()
@@ -109,6 +126,14 @@ TForm1::TForm1(QWidget *parent)
     // it held) is done, and also when it shows its own error page instead.
     // A load given up for another navigation shows no document.
     connect(wb->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus
+            && info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain
+            && info.url().scheme() != QLatin1String("data")) {
+            // Nothing answered (the engine's page would be in English); a
+            // server's own error page stays.
+            wb->setHtml(errorPage(kUnreachableDetail.arg(info.url().toDisplayString()), info.errorString()));
+            return;
+        }
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus
             || info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
             wbDocumentComplete();
@@ -131,9 +156,7 @@ void TForm1::FormShow()
     const QUrl url = feedbackUrl(feedbackAddress(DataFolder(), builtInFeedbackAddress()));
     if (url.isEmpty()) {
         // An error page like the engine's own, so the load still ends.
-        wb->setHtml(QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head>"
-                                   "<body><h2>%1</h2><p>%2</p></body></html>")
-                        .arg(kRefused, kRefusedDetail));
+        wb->setHtml(errorPage(kRefusedDetail));
         return;
     }
     wb->setUrl(url);

@@ -162,7 +162,7 @@ done
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '{ print $6 }' <<<"$listing")
 programs="velmora web ostrel velmora-mkdb velmora-hostsim velmora-calendar"
-for f in ./opt/velmora/hlp.chm \
+for f in ./opt/velmora/hlp.chm ./opt/velmora/feedback.html \
          ./usr/share/applications/velmora.desktop ./usr/share/applications/velmora-web.desktop \
          ./usr/share/applications/velmora-ostrel.desktop ./usr/share/doc/velmora/copyright \
          ./usr/share/icons/hicolor/scalable/apps/velmora.svg ./usr/share/icons/hicolor/48x48/apps/velmora.png \

@@ -105,13 +105,39 @@ TEST_F(WebWindow, LooksAsDesigned)
     EXPECT_EQ(form.wb->size(), QSize(900, 600 - 41));
 }
 
+// The text the window shows, once the engine gives it.
+QString shownText(TForm1 &form)
+{
+    QString shown;
+    bool answered = false;
+    form.wb->page()->toPlainText([&](const QString &text) {
+        shown = text;
+        answered = true;
+    });
+    if (!QTest::qWaitFor([&] { return answered; }, kLoadTimeoutMs))
+        ADD_FAILURE() << "the engine gave no text";
+    return shown;
+}
+
+// Out of the box: the Chinese feedback page shipped beside the programs.
 TEST_F(WebWindow, WithoutConfigOpensTheBuiltInAddress)
 {
+    const QString local = folder.filePath(QStringLiteral("feedback.html"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FEEDBACK_PAGE), local));
+    const QString configured = QStringLiteral(VELMORA_FEEDBACK_URL);
+    const QUrl expected = configured.isEmpty() ? QUrl::fromLocalFile(local) : QUrl(configured);
     TForm1 form;
     form.show();
-    const QUrl expected(QStringLiteral(VELMORA_FEEDBACK_URL));
     ASSERT_TRUE(waitFor([&] { return !form.wb->url().isEmpty(); }));
     EXPECT_EQ(form.wb->url(), expected);
+    if (!configured.isEmpty())
+        return;
+    ASSERT_TRUE(waitFor([&] { return form.Label1->text() == kLoaded; }));
+    EXPECT_EQ(form.wb->title(), QStringLiteral("问题反馈"));
+    const QString text = shownText(form);
+    for (const QString &part : {QStringLiteral("怎样联系安装单位"), QStringLiteral("报告里请写明"),
+                                QStringLiteral("数据导入与导出")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
 }
 
 // The same address in files of different encodings and with the names
@@ -195,32 +221,45 @@ TEST_F(WebWindow, LabelChangesWhenThePageHasLoadedAndStays)
     EXPECT_EQ(form.Label1->text(), kLoaded) << "after the frame loaded";
 }
 
-// Nothing listens on the address: the engine shows its own error page and
-// reports it as the finished document; the program asks nothing.
-TEST_F(WebWindow, UnreachableAddressShowsTheEngineErrorPage)
+// Nothing answers at the address: a Chinese page says so, names the address
+// and what to do, with the engine's words as detail; the program asks nothing.
+TEST_F(WebWindow, UnreachableAddressShowsAChinesePage)
 {
     QString closed;
     {
         HttpServer gone;
         closed = gone.url(QStringLiteral("/feedback"));
     }
-    writeConfig(QStringLiteral("config.ini"), "[web]\nFeedBack=" + closed.toLatin1() + "\n");
-    test::ScriptedDialogs dialogs;
+    const QString missingFile = QUrl::fromLocalFile(folder.filePath(QStringLiteral("没有/feedback.html"))).toString();
+    for (const QString &address : {closed, missingFile}) {
+        SCOPED_TRACE(address.toStdString());
+        writeConfig(QStringLiteral("config.ini"), "[web]\nFeedBack=" + address.toUtf8() + "\n");
+        test::ScriptedDialogs dialogs;
 
+        TForm1 form;
+        form.show();
+        ASSERT_TRUE(waitFor([&] { return form.wb->title() == QStringLiteral("无法打开此网页"); }))
+            << form.wb->title().toStdString();
+        ASSERT_TRUE(waitFor([&] { return form.Label1->text() == kLoaded; }));
+        EXPECT_TRUE(dialogs.messages.empty());
+        const QString text = shownText(form);
+        EXPECT_TRUE(text.contains(QUrl(address).toDisplayString())) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("请联系安装单位"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("详细信息"))) << text.toStdString();
+    }
+}
+
+// A server that answers keeps its own page, also an error page.
+TEST_F(WebWindow, AServersOwnErrorPageStays)
+{
+    writeConfig(QStringLiteral("config.ini"), "[web]\nFeedBack=" + server.url(QStringLiteral("/gone")).toLatin1() + "\n");
     TForm1 form;
     form.show();
+    ASSERT_TRUE(waitFor([&] { return server.requested(QStringLiteral("/gone")); }));
     ASSERT_TRUE(waitFor([&] { return form.Label1->text() == kLoaded; }));
-    EXPECT_EQ(form.wb->url(), QUrl(closed));
-    EXPECT_TRUE(dialogs.messages.empty());
-
-    QString shown;
-    bool answered = false;
-    form.wb->page()->toPlainText([&](const QString &text) {
-        shown = text;
-        answered = true;
-    });
-    ASSERT_TRUE(waitFor([&] { return answered; }));
-    EXPECT_FALSE(shown.trimmed().isEmpty()) << "no error page";
+    QTest::qWait(300);
+    EXPECT_EQ(form.wb->url(), QUrl(server.url(QStringLiteral("/gone"))));
+    EXPECT_TRUE(shownText(form).contains(QStringLiteral("not found")));
 }
 
 TEST(FeedbackUrl, OnlyHttpHttpsAndFileAddressesAreOpened)
