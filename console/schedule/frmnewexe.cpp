@@ -13,6 +13,7 @@
 #include "data/sourcestore.h"
 #include "data/zonestore.h"
 #include "download.h"
+#include "slotoverlap.h"
 #include "slotstore.h"
 #include "weekview.h"
 
@@ -654,7 +655,7 @@ void TfrmNewExe::save()
             notice(QStringLiteral("时间段已存在,请更名！"));
             return;
         }
-        if (!confirm(QStringLiteral("确实要新增吗？")))
+        if (!overlapAccepted({}) || !confirm(QStringLiteral("确实要新增吗？")))
             return;
         dm1->transaction([this] { SaveToExe(); });
         ExeChanged = true;
@@ -665,6 +666,8 @@ void TfrmNewExe::save()
             accept();
         return;
     }
+    if (!overlapAccepted(found))
+        return;
     if (!found.isEmpty()) {
         if (!confirm(QStringLiteral("确实要修改吗？")))
             return;
@@ -682,6 +685,20 @@ void TfrmNewExe::save()
     ExeChanged = true;
     showChange();
     accept();
+}
+
+bool TfrmNewExe::overlapAccepted(const QString &replaced)
+{
+    SlotStore store;
+    std::vector<SlotDraft> others;
+    for (const QString &id : store.ids(programId()))
+        if (id != replaced)
+            others.push_back(store.load(id.toLongLong()));
+    const QStringList names = overlappingSlots(draft(), others);
+    if (names.isEmpty())
+        return true;
+    return confirm(QStringLiteral("该时间段与\"%1\"时间重叠，并共用分区、电源或音源，主机和电脑会重复驱动同一输出！\n\n仍要保存吗？")
+                       .arg(names.join(QStringLiteral("\"、\""))));
 }
 
 void TfrmNewExe::showChange()

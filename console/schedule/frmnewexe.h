@@ -137,6 +137,10 @@ private:
     void moveLine(int from, int to);
     QString programId() const;
     void save();
+    // Asks before saving a slot that would drive the same outputs as another
+    // slot of the program at the same time (`replaced` is the slot being
+    // changed); false when the operator says no.
+    bool overlapAccepted(const QString &replaced);
     // After a save: the main window marks today's slots and lists the program.
     void showChange();
 

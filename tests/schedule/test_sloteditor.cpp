@@ -589,11 +589,15 @@ TEST_F(SlotEditor, PickingANameCopiesTheSlot)
         // Renamed it is a new slot; typing a free name loads nothing.
         ed().cmbTimeslice->setEditText("早操二");
         EXPECT_EQ(ed().dtstart->time(), QTime(7, 5));
+        // The copy plays with the original on the same outputs: asked first.
         dialogs_.messages.clear();
+        dialogs_.answer(Answer::Ok);
         dialogs_.answer(Answer::Ok);
         dialogs_.answer(Answer::Cancel);
         ed().sbSaveClick();
-        EXPECT_EQ(dialogs_.texts().mid(0, 2), QStringList({"确实要新增吗？", "新增完成,继续新增吗？"}));
+        EXPECT_EQ(dialogs_.texts().mid(0, 3),
+                  QStringList({"该时间段与\"早操\"时间重叠，并共用分区、电源或音源，主机和电脑会重复驱动同一输出！\n\n仍要保存吗？",
+                               "确实要新增吗？", "新增完成,继续新增吗？"}));
     });
     ASSERT_TRUE(shown);
     const QString copy = idOf("早操二");
@@ -654,11 +658,15 @@ TEST_F(SlotEditor, ModifyRenamedToAFreeNameKeepsBoth)
     select(1, "早操");
     ASSERT_TRUE(whileShown(&ed(), [&] { frm.MenuItem2Click(); }, [&] {
         ed().cmbTimeslice->setEditText("新早操");
-        ed().sbSaveClick(); // the default answer is Cancel
-        ASSERT_EQ(dialogs_.messages.size(), 1u);
-        EXPECT_EQ(dialogs_.messages[0].text, "时间段不存在,是否作为新的时间段保存？");
-        EXPECT_EQ(dialogs_.messages[0].defaultButton, Answer::Cancel);
+        // The copy overlaps the original on its outputs: asked first.
+        dialogs_.answer(Answer::Ok);
+        ed().sbSaveClick(); // then the default answer is Cancel
+        ASSERT_EQ(dialogs_.messages.size(), 2u);
+        EXPECT_TRUE(dialogs_.messages[0].text.startsWith("该时间段与\"早操\"时间重叠"));
+        EXPECT_EQ(dialogs_.messages[1].text, "时间段不存在,是否作为新的时间段保存？");
+        EXPECT_EQ(dialogs_.messages[1].defaultButton, Answer::Cancel);
         EXPECT_EQ(slotCount(), 1);
+        dialogs_.answer(Answer::Ok);
         dialogs_.answer(Answer::Ok);
         ed().sbSaveClick();
     }));
@@ -732,6 +740,9 @@ TEST_F(SlotEditor, SyncIsOfferedOnceAfterASaveHoweverTheWindowCloses)
         dialogs_.messages.clear();
         ASSERT_TRUE(whileShown(&ed(), [&] { frm.MenuItem1Click(); }, [&] {
             fill(QStringLiteral("段%1").arg(++n));
+            // Each slot on outputs of its own: no overlap to ask about.
+            check(ed().clbFQ, {QStringLiteral("00%1").arg(n)});
+            check(ed().clbPower, {QStringLiteral("00%1").arg(n)});
             dialogs_.answer(Answer::Ok);
             dialogs_.answer(Answer::Ok); // add another: the window stays
             ed().sbSaveClick();
@@ -831,3 +842,31 @@ TEST_F(SlotEditor, AFailedModifyKeepsTheOldSlot)
 
 } // namespace
 
+
+// A slot that would drive the same outputs as another at the same time is
+// named and saved only when the operator says so; one on other outputs is
+// saved without the question.
+TEST_F(SlotEditor, AnOverlappingSlotOnASharedOutputIsNamedBeforeSaving)
+{
+    addSlot({.name = "早操", .start = "08:00", .end = "08:30", .weekdays = {"星期一"}, .zones = {"002"}});
+    start();
+    ed().OpenForAdd();
+    fill("广播");
+    check(ed().clbWeek, {});
+    ed().clbWeek->item(0)->setCheckState(Qt::Checked); // 星期一
+    ed().sbSaveClick(); // the default answer is Cancel
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text,
+              "该时间段与\"早操\"时间重叠，并共用分区、电源或音源，主机和电脑会重复驱动同一输出！\n\n仍要保存吗？");
+    EXPECT_EQ(dialogs_.messages[0].defaultButton, Answer::Cancel);
+    EXPECT_EQ(slotCount(), 1);
+
+    dialogs_.messages.clear();
+    check(ed().clbFQ, {"003"});
+    check(ed().clbPower, {"001"});
+    dialogs_.answer(Answer::Ok); // 确实要新增吗？
+    dialogs_.answer(Answer::Cancel); // 继续新增
+    ed().sbSaveClick();
+    EXPECT_EQ(dialogs_.texts(), (QStringList{"确实要新增吗？", "新增完成,继续新增吗？", "程序被更新，是否立即同步到主机？"}));
+    EXPECT_EQ(slotCount(), 2);
+}
