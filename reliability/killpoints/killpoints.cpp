@@ -139,14 +139,16 @@ const std::vector<Operation> &operations()
              // with all of that slot's rows.
              c.editor->OpenForModify(QStringLiteral("段1-3"));
              c.editor->cmbTimeslice->setEditText(QStringLiteral("新段"));
-             c.dialogs.answers = {Answer::Ok};  // 时间段不存在,是否作为新的时间段保存？
+             // The copy overlaps 段1-3 on its outputs, then 时间段不存在,是否作为新的时间段保存？
+             c.dialogs.answers = {Answer::Ok, Answer::Ok};
              c.editor->sbSaveClick();
          }},
         {"slot modify",
          [](Console &c) {
              c.editor->OpenForModify(QStringLiteral("段1-4"));
              c.editor->dtend->setTime(QTime(23, 59));
-             c.dialogs.answers = {Answer::Ok};  // 确实要修改吗？
+             // Now overlapping the later slots on their source, then 确实要修改吗？
+             c.dialogs.answers = {Answer::Ok, Answer::Ok};
              c.editor->sbSaveClick();
          }},
         {"weekday delete",
