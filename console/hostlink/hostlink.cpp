@@ -8,6 +8,7 @@
 #include "data/runsettingsstore.h"
 #include "mscomm.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <atomic>
@@ -79,6 +80,29 @@ private:
     static inline unsigned long long serving_ = 0;
 };
 
+// Main thread only.
+DroppedCommandHandler droppedHandler;
+
+void tellDropped(const QString &command, const QString &why)
+{
+    if (droppedHandler)
+        droppedHandler(command, why);
+}
+
+// A command that did not reach the line is never dropped unseen: whoever
+// watches is told on the main thread.
+void reportDropped(const QString &text, const QString &why)
+{
+    QString command = text;
+    command.chop(1);
+    if (onMainThread()) {
+        tellDropped(command, why);
+        return;
+    }
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [command, why] { tellDropped(command, why); }, Qt::QueuedConnection);
+}
+
 QString command(const QString &letterAndFields) { return letterAndFields + u'\r'; }
 
 } // namespace
@@ -138,6 +162,7 @@ bool send(const std::function<QString()> &makeText)
     bool written = false;
     qsizetype queued = 0;
     std::chrono::steady_clock::time_point writtenAt;
+    QString why;
     {
         std::lock_guard lock(sendMutex);
         TxBuffer = text.toLatin1();
@@ -145,16 +170,22 @@ bool send(const std::function<QString()> &makeText)
             written = sendCommandBytes(*p, TxBuffer);
             writtenAt = std::chrono::steady_clock::now();
             queued = written ? p->queuedOutput() : 0;
+            if (!written)
+                why = p->FailureText();
         }
     }
     if (written)
         waitUntilSent(writtenAt, queued);
+    else
+        reportDropped(text, why);
     // The host counts its pause from the last byte on the line.
     Pause(commandPauseMs);
     return written;
 }
 
 } // namespace
+
+void setDroppedCommandHandler(DroppedCommandHandler handler) { droppedHandler = std::move(handler); }
 
 bool SendText(const QString &text)
 {

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace velmora {
 
 class TMSComm;
@@ -28,6 +30,14 @@ TMSComm *commPort();
 bool SendText(const QString &text);
 // The pause every send makes after its bytes.
 inline constexpr int commandPauseMs = 500;
+
+// Told of every command SendText dropped: the command without its carriage
+// return, and why (the port's failure text; empty when it gave none). Runs
+// on the main thread: at once for a send of the main thread, before its
+// pause; for another thread's send once the main thread is free. The
+// handler must not send. Main thread only; nullptr tells no one.
+using DroppedCommandHandler = std::function<void(const QString &command, const QString &why)>;
+void setDroppedCommandHandler(DroppedCommandHandler handler);
 
 // Command senders; IDs are passed in their fixed width.
 void ZoneOn(const QString &zoneId);           // H001

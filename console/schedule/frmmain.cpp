@@ -20,6 +20,7 @@
 #include "hostlink/alarmreceiver.h"
 #include "hostlink/alarmstatus.h"
 #include "dayprogram.h"
+#include "glancebar.h"
 #include "schedulecommands.h"
 #include "slotstore.h"
 #include "hostlink/hostlink.h"
@@ -226,6 +227,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
     runnerViews = std::make_unique<ConsoleRunnerViews>(*this);
     runner = std::make_unique<ScheduleRunner>(*runnerViews);
+    glance = new GlanceBar(MSComm1, *runner);
+    statusBar()->addPermanentWidget(glance);
 
     users = std::make_unique<UserCommands>(this);
     // Stop-all is the operator's: it also ends alarm music.
@@ -458,7 +461,18 @@ void TfrmMain::buildWeekView()
 
 QString TfrmMain::statusText() const { return statusPanel_->text(); }
 
-void TfrmMain::setStatusText(const QString &text) { statusPanel_->setText(text); }
+void TfrmMain::setStatusText(const QString &text)
+{
+    statusPanel_->setText(text);
+    showGlancePrograms();
+}
+
+void TfrmMain::showGlancePrograms()
+{
+    const int shown = ShownExeID.toInt();
+    if (glance && shown >= 1 && shown <= 8)
+        glance->showPrograms(programEntries[shown - 1]->text(), ShownExeID, RunningExeID);
+}
 
 QString TfrmMain::calendarText() const { return calendarPanel_ ? calendarPanel_->text() : QString(); }
 
@@ -624,6 +638,7 @@ void TfrmMain::ShowExe(const QString &id)
     }
     setProgress(100);
     setProgress(0);
+    showGlancePrograms();
 }
 
 void TfrmMain::checkShownProgram()
@@ -639,6 +654,7 @@ void TfrmMain::ShowExeName()
         const ProgramStore::Program program = ProgramStore().program(id);
         programEntries[i]->setText(program.id + u':' + program.name);
     }
+    showGlancePrograms();
 }
 
 void TfrmMain::updateFlag()
@@ -731,7 +747,9 @@ void TfrmMain::N9Click()
 {
     if (!CheckLogin())
         return;
-    if (guarded([] { SyncTime(); }))
+    // A time that did not reach the host is told as every dropped command.
+    bool sent = false;
+    if (guarded([&] { sent = SyncTime(); }) && sent)
         notice(QStringLiteral("对时完成！"));
 }
 

@@ -31,6 +31,7 @@ class SettingsCommands;
 class HistoryCommands;
 class AlarmReceiver;
 class AlarmStatus;
+class GlanceBar;
 class ChannelCommands;
 class Playlist;
 class TfrmPlayMusicNow;
@@ -109,6 +110,9 @@ public:
     // The schedule runner and what it shows through the console's windows.
     std::unique_ptr<RunnerViews> runnerViews;
     std::unique_ptr<ScheduleRunner> runner;
+    // The link, the user, the shown program and the playing slot at a
+    // glance, and the commands that did not reach the host.
+    GlanceBar *glance = nullptr;
 
 public slots:
     void FormCreate();
@@ -163,6 +167,8 @@ private:
     void setStatusText(const QString &text);
     void showTime(const QDateTime &now);
     void showTime();
+    // The glance follows the shown and the running program.
+    void showGlancePrograms();
     // AlarmMode from the database; a mode that cannot be read, or is none of
     // "0" … "6", gives the database's default and false.
     bool loadAlarmMode();

@@ -45,7 +45,7 @@ std::vector<MarkedSlot> markedSlots()
         const std::optional<int> start = slotSeconds(s.start);
         const std::optional<int> end = slotSeconds(s.end);
         if (start && end)
-            today.push_back({s.id, *start, *end, s.loop});
+            today.push_back({s.id, *start, *end, s.loop, s.name});
     }
     return today;
 }
@@ -125,7 +125,13 @@ bool ScheduleRunner::walkSlots(const QDateTime &now)
 {
     const QTime t = now.time();
     const int T = t.hour() * 3600 + t.minute() * 60 + t.second();
-    const TickPlan plan = planTick(T, markedSlots(), SliceState);
+    const std::vector<MarkedSlot> rows = markedSlots();
+    const std::optional<MarkedSlot> playing = slotNow(T, rows);
+    if (playing != slotNow_) {
+        slotNow_ = playing;
+        emit slotNowChanged();
+    }
+    const TickPlan plan = planTick(T, rows, SliceState);
     for (const TickPlan::Order &order : plan.orders) {
         RunSliceID = order.slot.id;
         if (order.start) {

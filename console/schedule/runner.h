@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -102,6 +103,9 @@ public:
     bool walkSlots(const QDateTime &now);
     // Whether today's marks were made on another day than `now`'s.
     static bool marksOutdated(const QDateTime &now);
+    // The slot the host plays, as of the last walk (slotNow); nothing
+    // between slots and while no program runs.
+    const std::optional<MarkedSlot> &playingSlot() const { return slotNow_; }
 
     // On closing the main window: waits up to 1500 ms for the start worker,
     // then for the stop worker, carrying out their steps meanwhile.
@@ -134,6 +138,10 @@ public:
     // checker, this mutex is not.
     void workerEnds();
 
+signals:
+    // A walk found another playing slot, or none.
+    void slotNowChanged();
+
 private:
     template <class Worker, class... Args>
     Worker *launch(Args &&...args);
@@ -150,6 +158,7 @@ private:
     mutable std::mutex ends_;
     // The shutdown moment last asked for.
     QDateTime shutdownAskedFor_;
+    std::optional<MarkedSlot> slotNow_;
     // The workers' turns: the next one to give out (main thread) and the one
     // that may run now.
     unsigned long long nextTurn_ = 0;

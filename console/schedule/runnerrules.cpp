@@ -65,6 +65,22 @@ TickPlan planTick(int T, const std::vector<MarkedSlot> &rows, int sliceState)
     return plan;
 }
 
+std::optional<MarkedSlot> slotNow(int T, const std::vector<MarkedSlot> &rows)
+{
+    std::optional<MarkedSlot> now;
+    for (const MarkedSlot &row : rows) {
+        if (row.start <= T && T < row.end && (!now || row.start > now->start))
+            now = row;
+    }
+    return now;
+}
+
+QString slotNowText(const MarkedSlot &slot)
+{
+    const auto hhmm = [](int seconds) { return QTime::fromMSecsSinceStartOfDay(seconds * 1000).toString(u"HH:mm"); };
+    return slot.name + u' ' + hhmm(slot.start) + u'-' + hhmm(slot.end);
+}
+
 bool marksOutdated(const QDate &markedOn, const QDateTime &now)
 {
     return markedOn.isValid() && markedOn != now.date() && now.time() >= QTime(0, 0, 1);

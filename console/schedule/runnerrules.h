@@ -25,6 +25,9 @@ struct MarkedSlot {
     int start = 0;
     int end = 0;
     QString loop;
+    QString name;
+
+    bool operator==(const MarkedSlot &) const = default;
 };
 
 // Seconds of the day of a stored "HH:MM" (hour at characters 1-2, minute at
@@ -50,6 +53,14 @@ struct TickPlan {
 // 45 < T - start < 50, a stop when 0 < T - end < 5. A start while started (1)
 // and a stop while stopped (0) end the tick; a start also ends it.
 TickPlan planTick(int T, const std::vector<MarkedSlot> &rows, int sliceState);
+
+// The slot the host plays at T seconds of the day: of the marked slots whose
+// time holds T (start included, end not), the one begun last, the first in
+// row order among equals; nothing between slots.
+std::optional<MarkedSlot> slotNow(int T, const std::vector<MarkedSlot> &rows);
+
+// "早操 08:20-08:40".
+QString slotNowText(const MarkedSlot &slot);
 
 // Whether the marks made for `markedOn` are due for renewal at `now`: on the
 // first tick of another day from 00:00:01 on (the tick of 00:00:00 still

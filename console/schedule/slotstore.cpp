@@ -212,8 +212,8 @@ std::vector<SlotTimes> SlotStore::marked()
 {
     std::vector<SlotTimes> marked;
     for (const QStringList &r :
-         dm_.connection().query("SELECT ID, 开始时间, 结束时间, 是否循环 FROM 程序段设置 WHERE 状态 = '1' ORDER BY ID", {}).rows)
-        marked.push_back({r.value(0), r.value(1), r.value(2), r.value(3)});
+         dm_.connection().query("SELECT ID, 开始时间, 结束时间, 是否循环, 段昵称 FROM 程序段设置 WHERE 状态 = '1' ORDER BY ID", {}).rows)
+        marked.push_back({r.value(0), r.value(1), r.value(2), r.value(3), r.value(4)});
     return marked;
 }
 

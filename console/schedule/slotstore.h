@@ -45,7 +45,7 @@ struct SlotListing {
 
 // A slot marked to play today, its times as stored ("HH:MM").
 struct SlotTimes {
-    QString id, start, end, loop;
+    QString id, start, end, loop, name;
 };
 
 // Every statement on the slot tables (程序段设置 and its detail tables). All

@@ -8,6 +8,7 @@
 #include "player/scriptedmedia.h"
 #include "data/ids.h"
 #include "schedule/frmmain.h"
+#include "schedule/mainwindowfixture.h"
 #include "support/consoletest.h"
 #include "support/ptyline.h"
 #include "support/scripteddialogs.h"
@@ -42,21 +43,8 @@ namespace {
 const QString kDefaultModeNotice =
     QStringLiteral("读取报警模式失败,报警按默认模式 N±2 处理,请在基本设置中重新设置报警模式！");
 
-class MainWindow : public ConsoleTest {
+class MainWindow : public MainWindowTest {
 protected:
-    void TearDown() override
-    {
-        frm_.reset();
-        ConsoleTest::TearDown();
-    }
-
-    TfrmMain &start()
-    {
-        frm_ = std::make_unique<TfrmMain>();
-        frm_->FormShow();
-        return *frm_;
-    }
-
     void logIn() { LogIn("管理员", "管理员"); }
 
     QStringList rows(int tab)
@@ -71,8 +59,6 @@ protected:
         }
         return out;
     }
-
-    std::unique_ptr<TfrmMain> frm_;
 };
 
 TEST_F(MainWindow, FirstStartShowsProgram01WithNothingRunning)

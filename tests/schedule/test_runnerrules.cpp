@@ -17,7 +17,7 @@ int at(int h, int m, int s = 0) { return h * 3600 + m * 60 + s; }
 
 MarkedSlot slot(const char *id, int startH, int startM, int endH, int endM, const char *loop = "否")
 {
-    return {QString::fromLatin1(id), at(startH, startM), at(endH, endM), QString::fromUtf8(loop)};
+    return {QString::fromLatin1(id), at(startH, startM), at(endH, endM), QString::fromUtf8(loop), {}};
 }
 
 // "start:ID" / "stop:ID" for each worker the tick creates.
@@ -127,6 +127,41 @@ TEST(RunnerRules, LateTicksCatchTheWindowAndAMissedWindowIsNotCaughtUp)
     EXPECT_EQ(orders(planTick(at(8, 20, 48), rows, SliceStopped)), QStringList({"start:5"}));
     // The whole window missed: 50 does nothing.
     EXPECT_TRUE(planTick(at(8, 20, 50), rows, SliceStopped).orders.empty());
+}
+
+TEST(RunnerRules, TheSlotNowPlayingIsTheLatestBegunWhoseTimeHoldsTheMoment)
+{
+    MarkedSlot morning = slot("1", 8, 0, 9, 0);
+    morning.name = "早读";
+    MarkedSlot inside = slot("2", 8, 30, 8, 40);
+    inside.name = "广播操";
+    MarkedSlot sameStart = slot("3", 8, 30, 8, 50);
+    const MarkedSlot next = slot("4", 9, 0, 9, 10);
+    const std::vector<MarkedSlot> rows = {morning, inside, sameStart, next};
+    struct Case {
+        int T;
+        QString id;  // empty: none
+    };
+    const Case cases[] = {
+        {at(7, 59, 59), ""},
+        {at(8, 0), "1"},
+        {at(8, 29, 59), "1"},
+        // Begun later: the slot inside the long one; of two begun together
+        // the first row.
+        {at(8, 30), "2"},
+        {at(8, 39, 59), "2"},
+        {at(8, 40), "3"},
+        {at(8, 50), "1"},
+        // The end belongs to the next slot, or to none.
+        {at(9, 0), "4"},
+        {at(9, 10), ""},
+    };
+    for (const Case &c : cases) {
+        const std::optional<MarkedSlot> now = slotNow(c.T, rows);
+        EXPECT_EQ(now ? now->id : QString(), c.id) << QTime::fromMSecsSinceStartOfDay(c.T * 1000).toString().toStdString();
+    }
+    EXPECT_EQ(slotNow(at(8, 10), {}), std::nullopt);
+    EXPECT_EQ(slotNowText(morning), "早读 08:00-09:00");
 }
 
 TEST(RunnerRules, MarksAreRenewedOnTheFirstTickOfAnotherDayFromOneSecondPastMidnight)
@@ -256,7 +291,7 @@ TEST(RunnerRules, AWeekOfEightySlotsADayFollowsTheReadingOfTheRules)
     const auto marked = [](const std::vector<const WeekSlot *> &rows) {
         std::vector<MarkedSlot> out;
         for (const WeekSlot *s : rows)
-            out.push_back({QString::number(s->id), s->start, s->end, "否"});
+            out.push_back({QString::number(s->id), s->start, s->end, "否", {}});
         return out;
     };
 
