@@ -40,6 +40,10 @@ public:
     // True once after the current media played to its end by itself (not
     // stopped, replaced or failed); reading it forgets it.
     virtual bool takeFinished() { return false; }
+    // Why the current media could not be played (missing, not a plain file,
+    // not audio), in words for the operator, once after it failed; reading
+    // it forgets it. Empty otherwise.
+    virtual QString takePlayError() { return {}; }
 };
 
 // Where the player gets its engine when the engine is loaded after start

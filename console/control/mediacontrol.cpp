@@ -97,11 +97,13 @@ void MediaControl::refresh()
         lblMedia->setStyleSheet(failure.isEmpty() ? mediaStyle : failureStyle);
         return;
     }
-    lblMedia->setStyleSheet(mediaStyle);
     const int state = engine->playState();
     const QString url = engine->URL();
-    lblMedia->setText(url.isEmpty() ? QString() : QFileInfo(url).fileName());
-    lblMedia->setToolTip(url);
+    // A song that cannot be played says why instead of standing at 0:00.
+    const QString songFailure = playlist_.songFailure();
+    lblMedia->setStyleSheet(songFailure.isEmpty() ? mediaStyle : failureStyle);
+    lblMedia->setText(!songFailure.isEmpty() ? songFailure : url.isEmpty() ? QString() : QFileInfo(url).fileName());
+    lblMedia->setToolTip(songFailure.isEmpty() ? url : url + u'\n' + songFailure);
 
     const bool playing = state == Media::Playing;
     btnPlayPause->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));

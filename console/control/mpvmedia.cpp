@@ -1,5 +1,7 @@
 #include "mpvmedia.h"
 
+#include "songrules.h"
+
 #include <QEvent>
 #include <QFileInfo>
 #include <QTimer>
@@ -198,14 +200,24 @@ void MpvMedia::drainEvents()
         if (event->event_id == MPV_EVENT_END_FILE) {
             const auto *end = static_cast<const mpv_event_end_file *>(event->data);
             finished_ = end->reason == MPV_END_FILE_REASON_EOF;
-            if (end->reason == MPV_END_FILE_REASON_ERROR)
-                qWarning().noquote() << "media engine: cannot play" << url_ << "-" << lib_->error_string(end->error);
+            if (end->reason == MPV_END_FILE_REASON_ERROR) {
+                const QString why = QString::fromUtf8(lib_->error_string(end->error));
+                qWarning().noquote() << "media engine: cannot play" << url_ << "-" << why;
+                playError_ = QStringLiteral("不是可以播放的音频文件，或文件已损坏（%1）").arg(why);
+            }
         }
     }
 }
 
 void MpvMedia::load(const QString &path)
 {
+    // What cannot be a song is never handed over: a named pipe would hold
+    // the player's opening (and its end) for ever.
+    if (const QString problem = songFileProblem(path); !problem.isEmpty()) {
+        command("stop");
+        playError_ = problem;
+        return;
+    }
     // Always a local file: a stored path never turns into a stream, a device
     // or standard input whatever it looks like.
     const QByteArray url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded).toUtf8();
@@ -240,6 +252,13 @@ bool MpvMedia::readDouble(const char *name, double &value)
 
 bool MpvMedia::idle() { return readFlag("idle-active", true); }
 
+QString MpvMedia::takePlayError()
+{
+    if (handle_)
+        drainEvents();
+    return std::exchange(playError_, {});
+}
+
 bool MpvMedia::takeFinished()
 {
     // Events already waiting count.
@@ -252,6 +271,7 @@ void MpvMedia::setURL(const QString &path)
 {
     url_ = path;
     finished_ = false;
+    playError_.clear();
     if (!handle_)
         return;
     if (path.isEmpty()) {
@@ -282,6 +302,7 @@ void MpvMedia::pause()
 void MpvMedia::stop()
 {
     finished_ = false;
+    playError_.clear();
     if (handle_)
         command("stop");
 }
@@ -290,6 +311,7 @@ void MpvMedia::close()
 {
     url_.clear();
     finished_ = false;
+    playError_.clear();
     if (handle_)
         command("stop");
 }

@@ -60,6 +60,7 @@ public:
     bool mute() override;
     void setMute(bool on) override;
     bool takeFinished() override;
+    QString takePlayError() override;
 
 private:
     void attach();
@@ -79,6 +80,8 @@ private:
     QString url_;
     std::atomic<bool> drainQueued_{false};
     bool finished_ = false;
+    // Why the current media failed, until read.
+    QString playError_;
 };
 
 // The console's engine: libmpv is loaded on a helper thread once the main

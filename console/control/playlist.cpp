@@ -126,10 +126,22 @@ void Playlist::playSelected()
 {
     if (selected_ < 0)
         selected_ = 0;
+    songFailure_.clear();
     if (Media *m = media()) {
         m->setURL(songs_.at(selected_));
         m->play();
+        // A file that is not there says so at once.
+        takePlayError(*m);
     }
+}
+
+bool Playlist::takePlayError(Media &m)
+{
+    const QString why = m.takePlayError();
+    if (why.isEmpty())
+        return false;
+    songFailure_ = songFailureText(m.URL(), why);
+    return true;
 }
 
 void Playlist::Stop(Owner by)
@@ -144,6 +156,7 @@ void Playlist::Stop(Owner by)
 void Playlist::stopAndUnload()
 {
     // Without an engine nothing plays.
+    songFailure_.clear();
     if (Media *m = loadedMedia()) {
         m->stop();
         m->setURL(QString());
@@ -156,6 +169,7 @@ void Playlist::CloseMedia(Owner by)
         return;
     if (Media *m = loadedMedia())
         m->close();
+    songFailure_.clear();
     songs_.clear();
     selected_ = -1;
     if (by == Owner::Operator)
@@ -274,6 +288,8 @@ void Playlist::timersongTimer()
     // Nothing plays before the engine is there; the poll never waits for it.
     Media *m = loadedMedia();
     if (m) {
+        if (takePlayError(*m))
+            emit changed();
         // A short song can end between two polls (the engine's position lags
         // by about the width of the window): it advances the list once. The
         // end is read first, so one that comes meanwhile is seen next time.

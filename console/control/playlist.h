@@ -52,6 +52,10 @@ public:
     // Why there is no engine, for the operator; empty while there is one or
     // it is still loading.
     QString engineFailure() const;
+    // Why the song last started cannot be played ("无法播放“a.mp3”：文件不
+    // 存在"); empty while it plays or nothing was started. The list does
+    // not move on by itself: the operator sees the line and the reason.
+    QString songFailure() const { return songFailure_; }
 
     // The player's operations. A slot's call changes nothing while an alarm
     // owns the player; an operator's call makes the operator the owner.
@@ -136,6 +140,9 @@ private:
     void adopt(Media *engine);
     void playSelected();
     void stopAndUnload();
+    // Takes the engine's word that the song cannot be played; true when it
+    // gave one.
+    bool takePlayError(Media &m);
 
     Media *media_ = nullptr;
     MediaProvider *provider_ = nullptr;
@@ -143,6 +150,7 @@ private:
     int selected_ = -1;
     bool loop_ = false;
     Owner owner_ = Owner::Nobody;
+    QString songFailure_;
     AlarmMusic alarm_{*this};
 };
 

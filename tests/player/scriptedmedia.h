@@ -57,10 +57,13 @@ public:
     }
 
     bool takeFinished() override { return std::exchange(finished, false); }
+    QString takePlayError() override { return std::exchange(playError, {}); }
 
     int state = Stopped;
     // Set by the test: the song ran to its end since the last look.
     bool finished = false;
+    // Set by the test: the engine could not play the media, and why.
+    QString playError;
     double length = 0;
     double position = 0;
     QString url;

@@ -84,6 +84,20 @@ TEST(PlayerWindow, ShowsWhatOthersDoToThePlaylist)
     EXPECT_EQ(p.frm.selectedSong(), -1);
 }
 
+TEST(PlayerWindow, ASongThatCannotBePlayedSaysWhyInsteadOfStandingAtZero)
+{
+    Player p({"/m/a.mp3", "/m/b.mp3"});
+    p.media.playError = "文件不存在";
+    p.playlist.Play(Owner::Slot);
+    EXPECT_EQ(p.frm.mp1->lblMedia->text(), "无法播放“a.mp3”：文件不存在");
+    EXPECT_TRUE(p.frm.mp1->lblMedia->styleSheet().contains("#ff6b6b"));
+    // The next song that plays shows its name again.
+    p.playlist.select(1);
+    p.playlist.restartSelected();
+    EXPECT_EQ(p.frm.mp1->lblMedia->text(), "b.mp3");
+    EXPECT_FALSE(p.frm.mp1->lblMedia->styleSheet().contains("#ff6b6b"));
+}
+
 TEST(PlayerWindow, ClickingALineMovesThePlayCursorOnly)
 {
     Player p({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"}, 0);

@@ -19,6 +19,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace velmora;
 using velmora::test::writeSineWav;
 using Owner = Playlist::Owner;
@@ -194,8 +196,22 @@ TEST_F(PlayerEngine, UnplayablePathsNeverPlayAndDoNotBlock)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, '\x07'));
     }
+    // Opening a pipe without a writer waits for ever: it is never opened.
+    const QString fifo = dir.filePath("pipe.mp3");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString good = wav("good.wav", 2.5);
-    for (const QString &path : {dir.filePath("missing.mp3"), empty, junk, QStringLiteral("-")}) {
+    struct Case {
+        QString path;
+        QString said;
+    };
+    const Case cases[] = {
+        {dir.filePath("missing.mp3"), "无法播放“missing.mp3”：文件不存在"},
+        {empty, "无法播放“empty.mp3”：文件是空的"},
+        {junk, "无法播放“junk.mp3”：不是可以播放的音频文件，或文件已损坏"},
+        {QStringLiteral("-"), "无法播放“-”：文件不存在"},
+        {fifo, "无法播放“pipe.mp3”：这不是普通文件"},
+    };
+    for (const auto &[path, said] : cases) {
         playlist.ClearSongs(Owner::Operator);
         playlist.AddSong(path, Owner::Operator);
         playlist.AddSong(good, Owner::Operator);
@@ -214,11 +230,14 @@ TEST_F(PlayerEngine, UnplayablePathsNeverPlayAndDoNotBlock)
         EXPECT_FALSE(everPlayed) << path.toStdString();
         EXPECT_EQ(playlist.selected(), 0) << path.toStdString();
         EXPECT_EQ(media.URL(), path);
+        // The player says why instead of standing at 0:00.
+        EXPECT_TRUE(playlist.songFailure().startsWith(said)) << playlist.songFailure().toStdString();
 
         // The engine is still fine: the operator starts the next line by hand.
         playlist.select(1);
         playlist.restartSelected();
         EXPECT_TRUE(playing(good, 10000)) << path.toStdString();
+        EXPECT_EQ(playlist.songFailure(), "");
         playlist.Stop(Owner::Operator);
     }
 }

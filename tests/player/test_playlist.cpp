@@ -7,10 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velmora;
 using velmora::test::ScriptedMedia;
@@ -71,6 +77,75 @@ TEST(SongRules, FinishedWithinTheLastWholeSecondBeforeTheEnd)
              Case{3600.25, 3599.1, true}, Case{3600.25, 3598.9, false},
          })
         EXPECT_EQ(songFinished(c.duration, c.position), c.finished) << c.duration << " s at " << c.position;
+}
+
+TEST(SongRules, AFileThatCannotBeASongIsNamedWithoutOpeningIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto file = [&](const char *name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString song = file("song.mp3", "ID3");
+    const QString empty = file("empty.mp3", "");
+    const QString fifo = dir.filePath("pipe.mp3");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.mp3"));
+    struct Case {
+        QString path;
+        QString reason;
+    };
+    const Case cases[] = {
+        {song, ""},
+        {dir.filePath("missing.mp3"), "文件不存在"},
+        {empty, "文件是空的"},
+        // Opening a pipe without a writer would wait for ever.
+        {fifo, "这不是普通文件（是命名管道、设备或套接字），不能播放"},
+        {dir.filePath("folder.mp3"), "这是一个文件夹，不是音频文件"},
+        {"/dev/null", "这不是普通文件（是命名管道、设备或套接字），不能播放"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(songFileProblem(c.path), c.reason) << c.path.toStdString();
+    if (::geteuid() != 0) {
+        const QString locked = file("locked.mp3", "ID3");
+        QFile::setPermissions(locked, QFileDevice::WriteOwner);
+        EXPECT_EQ(songFileProblem(locked), "没有读取该文件的权限");
+    }
+    EXPECT_EQ(songFailureText("/music/a.mp3", "文件不存在"), "无法播放“a.mp3”：文件不存在");
+}
+
+TEST(PlayerPoll, ASongTheEngineCannotPlayIsSaidUntilAnotherPlaysOrItStops)
+{
+    Player p({"/music/a.mp3", "/music/b.mp3"});
+    QSignalSpy changed(&p.playlist, &Playlist::changed);
+    // Refused at once (the engine looked at the file before loading it).
+    p.media.playError = "文件不存在";
+    p.playlist.Play(Owner::Operator);
+    EXPECT_EQ(p.playlist.songFailure(), "无法播放“a.mp3”：文件不存在");
+
+    // Found by the engine later: the next poll says so, and the list stays.
+    p.playlist.select(1);
+    p.playlist.restartSelected();
+    EXPECT_EQ(p.playlist.songFailure(), "");
+    changed.clear();
+    p.media.playError = "不是可以播放的音频文件，或文件已损坏（unrecognized file format）";
+    p.playlist.timersongTimer();
+    EXPECT_EQ(p.playlist.songFailure(), "无法播放“b.mp3”：不是可以播放的音频文件，或文件已损坏（unrecognized file format）");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(p.playlist.selected(), 1);
+    p.playlist.timersongTimer();
+    EXPECT_EQ(changed.count(), 1);
+
+    p.playlist.Stop(Owner::Operator);
+    EXPECT_EQ(p.playlist.songFailure(), "");
+    p.media.playError = "文件不存在";
+    p.playlist.Play(Owner::Operator);
+    EXPECT_FALSE(p.playlist.songFailure().isEmpty());
+    p.playlist.CloseMedia(Owner::Slot);
+    EXPECT_EQ(p.playlist.songFailure(), "");
 }
 
 TEST(PlayerPoll, EndOfSongRules)
