@@ -111,6 +111,10 @@ void TMSComm::setPortOpen(bool open)
     wanted_ = open;
     if (!open) {
         reopenTimer_->stop();
+        // An alarm already waiting on the line (a port change, shutdown) is
+        // handed on before the descriptor goes; closing would drop it.
+        if (PortOpen())
+            readWaiting();
         close();
         return;
     }

@@ -22,6 +22,7 @@
 #include "schedule/runner.h"
 #include "schedule/schedulecommands.h"
 #include "settings/frmbasicset.h"
+#include "settings/portswitch.h"
 #include "settings/settingscommands.h"
 #include "settings/settingswidgets.h"
 #include "support/boxes.h"
@@ -38,6 +39,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <poll.h>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -323,6 +325,19 @@ const State kStates[] = {
          // COM2, reports a fire.
          t.changePort(2, "修改成功！", *t.otherLine);
          EXPECT_EQ(t.frm->MSComm1.CommPort(), 2);
+     }},
+    {"WaitingOnTheLineAsThePortChanges",
+     [](AlarmStates &t) {
+         t.start();
+         t.otherLine = std::make_unique<PtyLine>();
+         t.otherCom = std::make_unique<EnvGuard>("VELMORA_COM2", t.otherLine->slavePath().toLocal8Bit());
+         // The frame is in the old line's driver when the port change
+         // closes it: it is handed on, not dropped with the descriptor.
+         t.line_.write("X005\r");
+         pollfd waiting{t.frm->MSComm1.fd(), POLLIN, 0};
+         ASSERT_EQ(poll(&waiting, 1, 3000), 1);
+         ASSERT_TRUE(switchCommPort(2));
+         EXPECT_TRUE(t.waitHandled());
      }},
     {"BasicSettingsFailedPortChange",
      [](AlarmStates &t) {

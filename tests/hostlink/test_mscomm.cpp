@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <termios.h>
 
 using namespace velmora;
@@ -134,6 +135,22 @@ TEST_F(PortTest, ReceivedBytesRaiseTheEventOnTheMainThread)
     line.write("X128\r");
     ASSERT_TRUE(spy.wait(3000));
     EXPECT_EQ(input, QByteArray("X128\r"));
+}
+
+TEST_F(PortTest, ClosingHandsOnWhatIsWaitingOnTheLine)
+{
+    TMSComm port;
+    port.setCommPort(1);
+    port.setPortOpen(true);
+    QByteArray input;
+    QObject::connect(&port, &TMSComm::OnComm, [&] { input += port.Input(); });
+    line.write("X005\r");
+    // Waiting in the driver, not yet seen by the event loop.
+    pollfd p{port.fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 3000), 1);
+    port.setPortOpen(false);
+    EXPECT_FALSE(port.PortOpen());
+    EXPECT_EQ(input, QByteArray("X005\r"));
 }
 
 TEST_F(PortTest, InputLenLimitsEachRead)
