@@ -22,6 +22,8 @@ namespace velmora {
 namespace {
 
 std::atomic<TMSComm *> port{nullptr};
+// Commands dropped so far (see droppedCommands).
+std::atomic<int> droppedCount{0};
 
 // One command at a time: the stop worker and the main thread may send
 // together, and the host must see each command whole.
@@ -176,8 +178,10 @@ bool send(const std::function<QString()> &makeText)
     }
     if (written)
         waitUntilSent(writtenAt, queued);
-    else
+    else {
+        droppedCount.fetch_add(1);
         reportDropped(text, why);
+    }
     // The host counts its pause from the last byte on the line.
     Pause(commandPauseMs);
     return written;
@@ -186,6 +190,8 @@ bool send(const std::function<QString()> &makeText)
 } // namespace
 
 void setDroppedCommandHandler(DroppedCommandHandler handler) { droppedHandler = std::move(handler); }
+
+int droppedCommands() { return droppedCount.load(); }
 
 bool SendText(const QString &text)
 {

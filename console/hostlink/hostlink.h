@@ -38,6 +38,10 @@ inline constexpr int commandPauseMs = 500;
 // handler must not send. Main thread only; nullptr tells no one.
 using DroppedCommandHandler = std::function<void(const QString &command, const QString &why)>;
 void setDroppedCommandHandler(DroppedCommandHandler handler);
+// How many commands SendText has dropped since start; safe from any thread.
+// An operation compares it before and after to know whether all it sent
+// reached the host.
+int droppedCommands();
 
 // Command senders; IDs are passed in their fixed width.
 void ZoneOn(const QString &zoneId);           // H001

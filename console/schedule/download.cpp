@@ -124,6 +124,11 @@ bool reportingBadSlots(F &&download)
     return done;
 }
 
+// A download some of whose commands never reached the host: the host's
+// copy may be partial, so success must not be claimed.
+const QString notReachedText = QStringLiteral("同步失败：部分命令未送到主机（串口未打开或线路中断），"
+                                              "主机中的程序可能不完整。请检查串口后重新同步。");
+
 } // namespace
 
 QString slotFrame(const QString &slotId) { return buildSlotFrame(SlotStore().frameRows(slotId)); }
@@ -169,6 +174,7 @@ SyncOutcome syncPrograms(const QStringList &programs, QString running, const Can
         }))
         return SyncOutcome::Refused;
     qsizetype done = 0;
+    const int droppedBefore = droppedCommands();
     const bool sent = reportingBadSlots([&] {
         const int leadMs = (running.isEmpty() ? 0 : commandPauseMs) + beforeProgramsMs;
         DownloadProgress progress(leadMs + plannedMs(slotIds), static_cast<int>(programs.size()));
@@ -184,21 +190,30 @@ SyncOutcome syncPrograms(const QStringList &programs, QString running, const Can
             sendProgram(programs[done], slotIds[done], progress);
         }
     });
+    const bool reached = droppedCommands() == droppedBefore;
     const bool cut = sent && done < programs.size();
-    if (cut)
+    if (sent && !reached)
+        errorBox(notReachedText);
+    else if (cut)
         notice(QStringLiteral("同步已取消，前%1个程序已同步到主机。").arg(done));
     else if (sent)
         notice(QStringLiteral("同步完成！"));
     if (!running.isEmpty())
         guarded([&] { RunHostProgram(running); });
-    if (!sent)
+    if (!sent || !reached)
         return SyncOutcome::Failed;
     return cut ? SyncOutcome::Cancelled : SyncOutcome::Done;
 }
 
 bool downloadAfterEdit(const QString &id)
 {
-    return reportingBadSlots([&] { DownLoadExe(id); });
+    const int droppedBefore = droppedCommands();
+    if (!reportingBadSlots([&] { DownLoadExe(id); }))
+        return false;
+    if (droppedCommands() == droppedBefore)
+        return true;
+    errorBox(notReachedText);
+    return false;
 }
 
 void offerSync(QString id, const QString &waitNotice)

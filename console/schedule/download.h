@@ -59,12 +59,14 @@ using CancelCheck = std::function<bool()>;
 // so it is not left silent. Reports a slot that cannot be sent, and any
 // database error, in a box of its own. `cancelled` is asked between
 // programs: a cancel ends the download as if only the programs sent so far
-// had been chosen.
+// had been chosen. A download any of whose commands did not reach the host
+// (a closed port) says so instead of claiming success, and fails.
 SyncOutcome syncPrograms(const QStringList &programs, QString running, const CancelCheck &cancelled = {});
 
 // Downloads program `id` right after an edit, without pausing the host's
 // running program. A slot that cannot be sent is reported and nothing is
-// sent. Returns whether everything was sent.
+// sent; a command that did not reach the host (closed port) is reported.
+// Returns whether everything reached the host.
 bool downloadAfterEdit(const QString &id);
 
 // After a change of program `id`: asks whether to sync the host now; on OK

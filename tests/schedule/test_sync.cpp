@@ -369,6 +369,21 @@ TEST_F(Sync, SyncWithNothingRunningSendsNoD)
     EXPECT_EQ(pauses_.total(), 1000 + 2500 + 3500);
 }
 
+TEST_F(Sync, ADownloadOnAClosedPortSaysItFailedInsteadOfDone)
+{
+    addSlot(example());
+    port_.setPortOpen(false);
+    EXPECT_EQ(syncPrograms({"01"}, ""), SyncOutcome::Failed);
+    ASSERT_EQ(dialogs_.texts().size(), 1);
+    EXPECT_TRUE(dialogs_.texts().front().startsWith("同步失败：部分命令未送到主机"));
+
+    dialogs_.messages.clear();
+    dialogs_.answer(Answer::Ok);
+    offerSync("01", "请稍候");
+    ASSERT_EQ(dialogs_.texts().size(), 3);
+    EXPECT_TRUE(dialogs_.texts().back().startsWith("同步失败：部分命令未送到主机"));
+}
+
 TEST_F(Sync, SyncAllClearsSixteenProgramsEachFollowedByItsSlots)
 {
     addSlot({.program = "02", .name = "甲", .weekdays = {"星期二"}});
