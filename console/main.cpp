@@ -3,9 +3,7 @@
 #include "common/qtdialogs.h"
 #include "common/translations.h"
 #include "control/mpvmedia.h"
-#include "control/playlist.h"
-#include "data/dm.h"
-#include "schedule/frmmain.h"
+#include "schedule/startup.h"
 
 #include <QApplication>
 #include <QTranslator>
@@ -57,26 +55,7 @@ int main(int argc, char *argv[])
     using namespace velmora;
     useQtDialogs();
     // libmpv, loaded once the main window has painted itself (or at once by
-    // an alarm or a slot that comes first); made before the windows that
-    // play through it and gone after them.
+    // an alarm or a slot that comes first).
     MpvEngine mediaEngine;
-    // Every window and the data module are made once, the main window first;
-    // no window reads the database while it is made.
-    TfrmMain main;
-    Tdm1 dm;
-    dm1 = &dm;
-    dm.DataModuleCreate();
-    // One console per database: the second one has said so and ends.
-    if (dm.heldElsewhere()) {
-        dm1 = nullptr;
-        return 1;
-    }
-    main.playlist->setMediaProvider(&mediaEngine);
-    mediaEngine.loadAfterFirstPaint(&main);
-
-    // The first showing runs FormShow: port, time, the running program.
-    main.showMaximized();
-    const int rc = app.exec();
-    dm1 = nullptr;
-    return rc;
+    return runConsole(mediaEngine);
 }

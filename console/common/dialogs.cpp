@@ -15,7 +15,10 @@ class LoggedDialogs : public Dialogs {
 public:
     Answer message(const Message &m) override
     {
-        qWarning("%s: %s", qUtf8Printable(m.caption), qUtf8Printable(m.text));
+        if (m.detail.isEmpty())
+            qWarning("%s: %s", qUtf8Printable(m.caption), qUtf8Printable(m.text));
+        else
+            qWarning("%s: %s (%s)", qUtf8Printable(m.caption), qUtf8Printable(m.text), qUtf8Printable(m.detail));
         return m.defaultButton;
     }
     QStringList chooseFiles(const FileRequest &) override { return {}; }
@@ -65,9 +68,25 @@ bool confirm(const QString &text)
            == Answer::Ok;
 }
 
-void errorBox(const QString &text)
+void errorBox(const QString &text) { errorBox(ErrorText{text, {}}); }
+
+void errorBox(const ErrorText &text)
 {
-    dialogs().message({QCoreApplication::applicationName(), text, Icon::Critical, Buttons::Ok, Answer::Ok});
+    dialogs().message(
+        {QCoreApplication::applicationName(), text.text, Icon::Critical, Buttons::Ok, Answer::Ok, text.detail});
+}
+
+void errorBox(const std::exception &e) { errorBox(errorText(e)); }
+
+ErrorText errorText(const std::exception &e)
+{
+    const QString own = QString::fromUtf8(e.what());
+    if (const auto *explained = dynamic_cast<const ExplainedError *>(&e)) {
+        const QString sentence = explained->explanation();
+        if (!sentence.isEmpty())
+            return {sentence, own};
+    }
+    return {own, {}};
 }
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace velmora {
@@ -18,6 +19,8 @@ struct Message {
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
     Answer defaultButton = Answer::Ok;
+    // The provider's own text behind the sentence, shown on request.
+    QString detail = {};
 };
 
 struct FileRequest {
@@ -56,6 +59,22 @@ QString qtFilter(const QString &filter);
 // Adds ".ext" to a file name without extension.
 QString withDefaultExt(const QString &path, const QString &ext);
 
+// An error whose own text (what(), the provider's) an operator cannot act
+// on: it also says in Chinese what failed and what to do.
+class ExplainedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    virtual QString explanation() const = 0;
+};
+
+// What a box says about an error: the explanation with the provider's text
+// as detail, or the text alone.
+struct ErrorText {
+    QString text;
+    QString detail = {};
+};
+ErrorText errorText(const std::exception &e);
+
 // A notice or refusal: caption "提示", information icon, OK.
 void notice(const QString &text);
 // A question: caption "确认", question icon, OK and Cancel, Cancel the
@@ -63,6 +82,8 @@ void notice(const QString &text);
 bool confirm(const QString &text);
 // The program's default error box for errors no window handles.
 void errorBox(const QString &text);
+void errorBox(const ErrorText &text);
+void errorBox(const std::exception &e);
 
 // Runs an operation; an error ends it with the default error box, as an
 // unhandled error would. Returns whether it ran to the end.
@@ -73,7 +94,7 @@ bool guarded(F &&operation)
         std::forward<F>(operation)();
         return true;
     } catch (const std::exception &e) {
-        errorBox(QString::fromUtf8(e.what()));
+        errorBox(e);
     }
     return false;
 }

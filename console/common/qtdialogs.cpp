@@ -40,6 +40,7 @@ public:
         belongToOwner(box);
         box.setWindowTitle(m.caption);
         box.setText(m.text);
+        box.setDetailedText(m.detail);
         switch (m.icon) {
         case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
         case Icon::Information: box.setIcon(QMessageBox::Information); break;

@@ -7,7 +7,11 @@
 #include "common/settings.h"
 #include "upgrade.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <stdexcept>
@@ -18,6 +22,92 @@
 #include <unistd.h>
 
 namespace velmora {
+
+namespace {
+
+const QString restoreBackup = QStringLiteral("请用“数据导入与导出”恢复备份。");
+const QString askForGroup = QStringLiteral("请让管理员把该用户加入 velmora 组。");
+
+// One sentence for an operator: which file, what is wrong, what to do.
+QString unusable(const QString &path, const QString &cause, const QString &action)
+{
+    return QStringLiteral("数据库文件 %1 无法使用：%2。\n%3").arg(QDir::toNativeSeparators(path), cause, action);
+}
+
+[[noreturn]] void refuse(const QString &path, const QString &providerText, const QString &cause, const QString &action,
+                         int code = 0)
+{
+    throw DbError(providerText, code, unusable(path, cause, action));
+}
+
+QString systemText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// Whatever DB.MDB is, find out by looking only: a file that is no database
+// of ours is refused before SQLite touches it, so it stays as it is.
+void checkBeforeOpening(const QString &path)
+{
+    const QByteArray file = path.toUtf8();
+    const QString folder = QFileInfo(path).absolutePath();
+    const QByteArray folderName = folder.toUtf8();
+    struct stat st {};
+    if (::stat(file.constData(), &st) != 0) {
+        const int err = errno;
+        // A user outside the group cannot even look into the data folder.
+        if (err == EACCES || ::access(folderName.constData(), X_OK) != 0)
+            refuse(path, QStringLiteral("Cannot open '%1': %2").arg(path, systemText(EACCES)),
+                   QStringLiteral("当前用户无权读取它所在的文件夹"), askForGroup);
+        refuse(path, QStringLiteral("Could not find file '%1'.").arg(path),
+               QStringLiteral("找不到这个文件，它可能被删除或移走了"),
+               restoreBackup + QStringLiteral("没有备份时，请联系安装人员。"));
+    }
+    if (S_ISDIR(st.st_mode))
+        refuse(path, QStringLiteral("'%1' is a directory, not a database file.").arg(path),
+               QStringLiteral("这个名字下是一个文件夹，不是数据库文件"),
+               QStringLiteral("请让管理员移走这个文件夹，再") + restoreBackup);
+    if (!S_ISREG(st.st_mode))
+        refuse(path, QStringLiteral("'%1' is a device or special file, not a database file.").arg(path),
+               QStringLiteral("这个名字下是一个设备或特殊文件，不是数据库文件"),
+               QStringLiteral("请让管理员移走它，再") + restoreBackup);
+    if (::access(file.constData(), R_OK) != 0)
+        refuse(path, QStringLiteral("Cannot open '%1': %2").arg(path, systemText(errno)),
+               QStringLiteral("当前用户无权读取这个文件"), askForGroup);
+    // Every operation writes (at least the operation log); the write-ahead
+    // log beside the file needs the folder too.
+    if (::access(file.constData(), W_OK) != 0 || ::access(folderName.constData(), W_OK) != 0)
+        refuse(path, QStringLiteral("Cannot write '%1' or its folder '%2': %3").arg(path, folder, systemText(errno)),
+               QStringLiteral("这个文件或它所在的文件夹只能读、不能写"),
+               QStringLiteral("请让管理员检查该文件夹和文件的权限（velmora 组须能读写）。"), SQLITE_READONLY);
+    if (st.st_size == 0)
+        refuse(path, QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)), QStringLiteral("文件是空的（0 字节），其中没有数据"),
+               restoreBackup, SQLITE_NOTADB);
+    QFile head(path);
+    if (head.open(QIODevice::ReadOnly) && head.read(16) == QByteArray("SQLite format 3", 16))
+        refuse(path, QStringLiteral("The file is an unencrypted SQLite database."),
+               QStringLiteral("这是一个未加密的 SQLite 文件，不是本系统的数据库"), restoreBackup, SQLITE_NOTADB);
+}
+
+// What SQLite's refusal of DB.MDB means for the operator.
+[[noreturn]] void refuseUnreadable(const QString &path, const DbError &e)
+{
+    const qint64 size = QFileInfo(path).size();
+    const int code = e.code() & 0xff;
+    // SQLCipher writes whole pages of at least 512 bytes; a file that ends
+    // inside one, or a page count beyond the file's end, was cut off.
+    if (code == SQLITE_CORRUPT || (code == SQLITE_NOTADB && (size < 1024 || size % 512 != 0)))
+        refuse(path, QString::fromUtf8(e.what()), QStringLiteral("文件已损坏或不完整（可能复制时中断，或磁盘写满）"),
+               restoreBackup, e.code());
+    if (code == SQLITE_NOTADB)
+        refuse(path, QString::fromUtf8(e.what()),
+               QStringLiteral("读不出其中的数据：数据库密码设置（VELMORA_DB_PASSWORD）与文件不符，或文件已损坏、不是本系统的数据库"),
+               QStringLiteral("请先检查密码设置；密码无误时，") + restoreBackup, e.code());
+    if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM)
+        refuse(path, QString::fromUtf8(e.what()), QStringLiteral("不能读写这个文件"),
+               QStringLiteral("请让管理员检查该文件夹和文件的权限（velmora 组须能读写）。"), e.code());
+    refuse(path, QString::fromUtf8(e.what()), QStringLiteral("打开时出错"),
+           QStringLiteral("请检查密码设置和文件夹的权限；问题仍在时，") + restoreBackup, e.code());
+}
+
+} // namespace
 
 Tdm1::Tdm1(QString folder) : folder_(std::move(folder))
 {
@@ -30,14 +120,15 @@ Tdm1::~Tdm1() { closeConnection(); }
 void Tdm1::DataModuleCreate()
 {
     heldElsewhere_ = false;
-    guarded([this] {
-        try {
-            open();
-        } catch (const DbInUse &) {
-            heldElsewhere_ = true;
-            notice(kConsoleRunning);
-        }
-    });
+    try {
+        open();
+    } catch (const DbInUse &) {
+        heldElsewhere_ = true;
+        notice(kConsoleRunning);
+    } catch (const std::exception &e) {
+        const ErrorText text = errorText(e);
+        dialogs().message({kDatabaseUnusable, text.text, Icon::Critical, Buttons::Ok, Answer::Ok, text.detail});
+    }
 }
 
 SqliteDb &Tdm1::connection()
@@ -67,8 +158,7 @@ void Tdm1::open()
 {
     closeConnection();
     const QString path = databaseFile(folder_);
-    if (!QFileInfo(path).isFile())
-        throw DbError(QStringLiteral("Could not find file '%1'.").arg(path));
+    checkBeforeOpening(path);
     // An exclusive lock for as long as the connection is open: one console
     // per database, and the backup tool cannot copy it or over it meanwhile.
     const QByteArray file = path.toUtf8();
@@ -77,8 +167,12 @@ void Tdm1::open()
     // that the path still names the locked file and lock the new one if not.
     for (int attempt = 0;; ++attempt) {
         lockFd_ = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
-        if (lockFd_ < 0)
-            throw DbError(QStringLiteral("Cannot open '%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        if (lockFd_ < 0) {
+            const int err = errno;
+            refuse(path, QStringLiteral("Cannot open '%1': %2").arg(path, systemText(err)),
+                   QStringLiteral("打开时出错：%1").arg(systemText(err)),
+                   err == EACCES ? askForGroup : QStringLiteral("请让管理员检查该文件夹的权限。"));
+        }
         if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             closeConnection();
@@ -97,7 +191,11 @@ void Tdm1::open()
             throw DbError(QStringLiteral("The file '%1' is being replaced by another program.").arg(path));
     }
     try {
-        db_.open(path, DatabasePassword());
+        try {
+            db_.open(path, DatabasePassword());
+        } catch (const DbError &e) {
+            refuseUnreadable(path, e);
+        }
         upgradeDatabase(db_);
     } catch (...) {
         closeConnection();

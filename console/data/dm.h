@@ -27,9 +27,11 @@ public:
     Tdm1(const Tdm1 &) = delete;
     Tdm1 &operator=(const Tdm1 &) = delete;
 
-    // Opens the connection; a failure shows the provider's text in the
-    // default error box and leaves the connection closed. A database that
-    // another console holds is refused with kConsoleRunning instead.
+    // Opens the connection; a failure shows one box (caption
+    // kDatabaseUnusable) that names the file, the likely cause and what to do,
+    // with the provider's text as detail, and leaves the connection closed
+    // and the file unchanged. A database that another console holds is
+    // refused with kConsoleRunning instead.
     void DataModuleCreate();
     bool connected() const { return db_.isOpen(); }
     // DataModuleCreate found the database held by another program.
@@ -91,6 +93,9 @@ private:
 
 // What a second console on the same database says before it ends.
 inline const QString kConsoleRunning = QStringLiteral("控制台已在此数据库上运行，不能再次启动！");
+
+// The caption of the box about a database that cannot be opened.
+inline const QString kDatabaseUnusable = QStringLiteral("数据库无法使用");
 
 // DB.MDB in `folder` (empty: the data folder), found without regard to
 // case. The console and the backup tool both resolve it here, so they always

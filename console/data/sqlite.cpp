@@ -35,7 +35,41 @@ void SqliteDb::close()
 void SqliteDb::fail(int code)
 {
     QString text = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(code));
-    throw DbError(text);
+    throw DbError(text, code);
+}
+
+QString DbError::explanation() const
+{
+    if (!explanation_.isEmpty())
+        return explanation_;
+    const QString restore = QStringLiteral("请用“数据导入与导出”恢复备份。");
+    switch (code_ & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("数据库或磁盘已满，刚才的操作没有保存。请清理数据文件夹所在磁盘的空间后再试。");
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库不能写入，刚才的操作没有保存。请让管理员检查数据文件夹和 DB.MDB 的权限。");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("数据库文件已损坏，刚才的操作没有完成。") + restore;
+    case SQLITE_IOERR:
+        return QStringLiteral("读写数据库文件出错，刚才的操作没有完成。请检查磁盘；问题仍在时，") + restore;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库正被其他程序使用，刚才的操作没有完成。请稍后再试。");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开数据库文件，刚才的操作没有完成。请让管理员检查数据文件夹的权限。");
+    case SQLITE_ERROR: {
+        const QString text = QString::fromUtf8(what());
+        if (text.contains(QLatin1String("no such table")) || text.contains(QLatin1String("no such column")))
+            return QStringLiteral("数据库中缺少所需的表或列，刚才的操作没有完成。数据库可能来自其他版本或已损坏，") + restore;
+        break;
+    }
+    default:
+        break;
+    }
+    if (code_ == 0)
+        return {};
+    return QStringLiteral("数据库操作失败，刚才的操作没有完成。请重试；仍然失败时，请把详细信息告诉安装人员。");
 }
 
 void SqliteDb::open(const QString &path, const QString &key, bool create)
@@ -45,7 +79,7 @@ void SqliteDb::open(const QString &path, const QString &key, bool create)
     // rewrite it on the first change: refuse it before touching it.
     const QFileInfo info(path);
     if (!create && info.exists() && info.size() < minimumFileSize)
-        throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)));
+        throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)), SQLITE_NOTADB);
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const QByteArray file = path.toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
@@ -66,9 +100,9 @@ void SqliteDb::openToRead(const QString &path, const QString &key)
     close();
     const QFileInfo info(path);
     if (!info.exists())
-        throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+        throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)), SQLITE_CANTOPEN);
     if (info.size() < minimumFileSize)
-        throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)));
+        throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)), SQLITE_NOTADB);
     // "immutable": no locks, no -wal or -shm, never a write.
     const QByteArray uri = QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded() + "?immutable=1";
     const int rc = sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
@@ -108,7 +142,7 @@ void SqliteDb::prove(const QString &key, bool create)
             return false;
         };
         if (std::none_of(tables.rows.begin(), tables.rows.end(), ours))
-            throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)));
+            throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)), SQLITE_NOTADB);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dialogs.h"
 #include "sql.h"
 
 #include <QString>
@@ -13,11 +14,27 @@ struct sqlite3_stmt;
 
 namespace velmora {
 
-// An error of the database provider; what() is its text.
-class DbError : public std::runtime_error {
+// An error of the database provider; what() is its text, `code` SQLite's
+// result code when SQLite gave one. The explanation says in Chinese what
+// failed and what to do: the one given, or one by the code.
+class DbError : public ExplainedError {
 public:
-    using std::runtime_error::runtime_error;
-    explicit DbError(const QString &text) : std::runtime_error(text.toStdString()) {}
+    explicit DbError(const std::string &text, int code = 0, QString explanation = {})
+        : ExplainedError(text), code_(code), explanation_(std::move(explanation))
+    {
+    }
+    explicit DbError(const QString &text, int code = 0, QString explanation = {})
+        : DbError(text.toStdString(), code, std::move(explanation))
+    {
+    }
+    explicit DbError(const char *text) : DbError(std::string(text)) {}
+
+    int code() const { return code_; }
+    QString explanation() const override;
+
+private:
+    int code_;
+    QString explanation_;
 };
 
 // The rows of one statement, read to the end at once.

@@ -37,13 +37,18 @@ QString printable(const QByteArray &bytes)
     return text;
 }
 
-QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
-void addError(AlarmOutcome &outcome, const QString &text)
+void addError(AlarmOutcome &outcome, const std::exception &e)
 {
-    if (!outcome.error.isEmpty())
-        outcome.error += u'\n';
-    outcome.error += text;
+    const ErrorText text = errorText(e);
+    const auto add = [](QString &to, const QString &line) {
+        if (line.isEmpty())
+            return;
+        if (!to.isEmpty())
+            to += u'\n';
+        to += line;
+    };
+    add(outcome.error, text.text);
+    add(outcome.errorDetail, text.detail);
 }
 
 } // namespace
@@ -90,7 +95,7 @@ AlarmOutcome handleAlarmFrame(const QByteArray &frame, const QString &alarmMode,
     try {
         store.recordAlarm(id, alarmMode, range, now);
     } catch (const std::exception &e) {
-        addError(outcome, errorText(e));
+        addError(outcome, e);
     }
 
     try {
@@ -98,7 +103,7 @@ AlarmOutcome handleAlarmFrame(const QByteArray &frame, const QString &alarmMode,
         try {
             music = store.alarmMusic(id);
         } catch (const std::exception &e) {
-            addError(outcome, errorText(e));
+            addError(outcome, e);
         }
         player.ClearSongs();
         if (!music.isEmpty())
@@ -106,7 +111,7 @@ AlarmOutcome handleAlarmFrame(const QByteArray &frame, const QString &alarmMode,
         player.SetLoop(true);
         player.Play();
     } catch (const std::exception &e) {
-        addError(outcome, errorText(e));
+        addError(outcome, e);
     }
 
     if (!id.isEmpty()) {
@@ -114,7 +119,7 @@ AlarmOutcome handleAlarmFrame(const QByteArray &frame, const QString &alarmMode,
         try {
             alias = store.zoneAlias(id);
         } catch (const std::exception &e) {
-            addError(outcome, errorText(e));
+            addError(outcome, e);
         }
         outcome.showWindow = true;
         outcome.caption = id + QStringLiteral("区(") + alias + QStringLiteral(")发生火警");

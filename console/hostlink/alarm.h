@@ -28,9 +28,11 @@ struct AlarmOutcome {
     // the mode no number): what was not done, and the frame's bytes in hex.
     // Empty when there was no doubt.
     QString doubt;
-    // For the default error box (shown once the main thread is free again);
+    // For the default error box (shown once the main thread is free again):
+    // what failed and what to do, and the provider's text as its detail;
     // empty when all went well.
     QString error;
+    QString errorDetail;
 };
 
 // The inputs from n - k to n + k that lie within 1 to 128, rising.

@@ -54,7 +54,7 @@ void AlarmReceiver::handleFrame(const QByteArray &frame)
     if (!outcome.error.isEmpty()) {
         // The error box waits for the operator; it must not hold up the next
         // alarm or the wait this frame arrived in, so it comes afterwards.
-        const QString text = outcome.error;
+        const ErrorText text{outcome.error, outcome.errorDetail};
         postToMainThread(QCoreApplication::instance(), [text] { errorBox(text); });
     }
     emit alarmHandled(outcome);

@@ -720,7 +720,7 @@ void TfrmMain::timerEXETimer()
         }
     } catch (const std::exception &e) {
         if (!nested)
-            errorBox(QString::fromUtf8(e.what()));
+            errorBox(e);
     }
 }
 

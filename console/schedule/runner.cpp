@@ -61,10 +61,10 @@ std::optional<int> shutdownTime()
 // The default error box, once the main thread is free: no worker waits for
 // an operator, and the box's own event loop runs no worker's step inside a
 // step.
-void showErrorLater(const QString &text)
+void showErrorLater(const std::exception &e)
 {
     if (QCoreApplication *app = QCoreApplication::instance())
-        postToMainThread(app, [text] { errorBox(text); });
+        postToMainThread(app, [text = errorText(e)] { errorBox(text); });
 }
 
 } // namespace
@@ -98,7 +98,7 @@ void TStopExe::run()
         try {
             SyncTime();
         } catch (const std::exception &e) {
-            showErrorLater(QString::fromUtf8(e.what()));
+            showErrorLater(e);
         }
     });
 }
@@ -165,7 +165,7 @@ bool ScheduleRunner::runStep(const std::function<void()> &step)
         runOnMainThread(step, this);
         return true;
     } catch (const std::exception &e) {
-        showErrorLater(QString::fromUtf8(e.what()));
+        showErrorLater(e);
     }
     return false;
 }
@@ -188,7 +188,7 @@ void ScheduleRunner::runWorker(unsigned long long turn, const std::function<void
     try {
         body();
     } catch (const std::exception &e) {
-        showErrorLater(QString::fromUtf8(e.what()));
+        showErrorLater(e);
     }
     {
         std::lock_guard lock(turnMutex_);

@@ -1,5 +1,6 @@
 #include "chmfile.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -49,8 +50,15 @@ QString decodeText(const QByteArray &bytes)
 
 } // namespace
 
-QString helpNotInstalledText() { return QStringLiteral("HHCtrl.OCX not installed!\n HTMLHELP cannot displayed!"); }
-QString helpNotReadableText() { return QStringLiteral("Function HTMLHELP cannot loaded!"); }
+QString helpNotInstalledText()
+{
+    return QStringLiteral("无法显示帮助：本机缺少帮助文件的阅读组件（libchm）。请让管理员安装它。");
+}
+
+QString helpDamagedText(const QString &path)
+{
+    return QStringLiteral("帮助文件 %1 已损坏，无法打开。请让管理员重新安装帮助文件。").arg(QDir::toNativeSeparators(path));
+}
 
 ChmLibrary *ChmLibrary::instancePointer()
 {
@@ -101,10 +109,19 @@ ChmFile::ChmFile(const QString &path)
     ChmLibrary &lib = ChmLibrary::instance();
     file_ = lib.open(path.toLocal8Bit().constData());
     if (!file_)
-        fail(helpNotReadableText());
+        fail(helpDamagedText(path));
     readSystem();
     if (!contentsFile_.isEmpty())
         contents_ = parseSitemap(decodeText(read(contentsFile_)));
+    if (defaultTopic_.isEmpty() && !contents_.empty())
+        defaultTopic_ = contents_.front().local;
+    // A file cut off still opens, with its directory but not its pages:
+    // refuse it rather than show an empty window.
+    if (read(defaultTopic_.section(u'#', 0, 0)).isEmpty()) {
+        lib.close(file_);
+        file_ = nullptr;
+        fail(helpDamagedText(path));
+    }
 }
 
 ChmFile::~ChmFile()

@@ -36,9 +36,10 @@ private:
     void *handle_ = nullptr;
 };
 
-// The texts of the help loader's two failures.
+// The texts of the help loader's two failures: no reader on this machine,
+// and a help file at `path` that cannot be read.
 QString helpNotInstalledText();
-QString helpNotReadableText();
+QString helpDamagedText(const QString &path);
 
 // One entry of the help file's table of contents.
 struct ChmTopic {
@@ -50,7 +51,8 @@ struct ChmTopic {
 // A compiled HTML help file opened for reading.
 class ChmFile {
 public:
-    // Throws with helpNotReadableText() when the file is no help file.
+    // Throws with helpDamagedText() when the file is no help file, or one
+    // whose first topic cannot be read (cut off, say).
     explicit ChmFile(const QString &path);
     ~ChmFile();
     ChmFile(const ChmFile &) = delete;
@@ -61,7 +63,8 @@ public:
     bool contains(const QString &path) const;
     // Every object path in the file.
     QStringList paths() const;
-    // The topic shown first, as a path inside the file.
+    // The topic shown first, as a path inside the file: the file's default
+    // topic, else the first entry of its contents.
     QString defaultTopic() const;
     const std::vector<ChmTopic> &contents() const { return contents_; }
 

@@ -85,11 +85,8 @@ void TfrmHelp::display(std::unique_ptr<ChmFile> file)
     tvContents->clear();
     fillContents(nullptr, file_->contents());
     tvContents->expandAll();
-    QString topic = file_->defaultTopic();
-    if (topic.isEmpty() && !file_->contents().empty())
-        topic = file_->contents().front().local;
     Browser->clearHistory();
-    showTopic(topic);
+    showTopic(file_->defaultTopic());
 }
 
 void TfrmHelp::fillContents(QTreeWidgetItem *parent, const std::vector<ChmTopic> &topics)

@@ -19,7 +19,9 @@ TfrmEnter::TfrmEnter(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmEnter"));
-    setWindowTitle(QString());
+    // No caption. An empty title would be filled in with the program's name
+    // by the window system's Qt plugin; a blank one stays blank.
+    setWindowTitle(QStringLiteral(" "));
     setModal(true);
 
     auto *title = new QLabel(QStringLiteral("登录系统"), this);

@@ -185,7 +185,8 @@ TEST_F(AlarmLogic, ADatabaseFailureLeavesNoMarkButTheAlarmIsStillAnnounced)
     db.dm().connection().exec(
         "CREATE TEMP TRIGGER failing_log BEFORE INSERT ON 报警记录 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END", {});
     const AlarmOutcome failed = handle("X005\r", "2");
-    EXPECT_TRUE(failed.error.contains(QStringLiteral("disk I/O error"))) << failed.error.toStdString();
+    EXPECT_TRUE(failed.error.startsWith(QStringLiteral("数据库操作失败"))) << failed.error.toStdString();
+    EXPECT_TRUE(failed.errorDetail.contains(QStringLiteral("disk I/O error"))) << failed.errorDetail.toStdString();
     EXPECT_EQ(marked(), 0);
     EXPECT_TRUE(called().isEmpty());
     EXPECT_TRUE(logRows().isEmpty());

@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "data/sqlite.h"
 #include "data/ids.h"
+#include "data/zonestore.h"
 #include "support/scripteddialogs.h"
 #include "support/testdb.h"
 #include "users/operationlogstore.h"
@@ -191,14 +192,17 @@ void expectOpenFails(const QString &folder, const char *expected)
     EXPECT_FALSE(dm.connected());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, Icon::Critical);
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QString::fromUtf8(expected)))
-        << dialogs.messages[0].text.toStdString();
+    // The provider's text stays as the detail of the Chinese sentence.
+    EXPECT_TRUE(dialogs.messages[0].detail.contains(QString::fromUtf8(expected)))
+        << dialogs.messages[0].detail.toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("DB.MDB"))) << dialogs.messages[0].text.toStdString();
     // Every later statement tries again and fails the same way.
     try {
         dm.OpenADO1("SELECT ID FROM 分区设置");
         ADD_FAILURE() << "a statement ran without a database";
     } catch (const DbError &e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), dialogs.messages[0].text);
+        EXPECT_EQ(QString::fromUtf8(e.what()), dialogs.messages[0].detail);
+        EXPECT_EQ(e.explanation(), dialogs.messages[0].text);
     }
     EXPECT_FALSE(dm.connected());
 }
@@ -323,4 +327,53 @@ TEST(DataModule, TheLockIsGoneWithTheConsole)
     EXPECT_TRUE(next.connected());
     EXPECT_FALSE(next.heldElsewhere());
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST(DatabaseErrors, AFailedOperationSaysInChineseWhatFailedAndWhatToDoWithTheProvidersTextAsDetail)
+{
+    struct Case {
+        const char *what;
+        // Spoils the open database so that the next write fails.
+        std::function<void(TestDb &)> spoil;
+        const char *provider; // SQLite's own text, kept as the detail
+        const char *sentence; // the start of what the operator reads
+        const char *action;
+    };
+    const Case cases[] = {
+        {"full",
+         [](TestDb &db) {
+             // No page beyond those it has: a disk with no space left.
+             db.dm().connection().query("PRAGMA max_page_count = 1", {});
+         },
+         "database or disk is full", "数据库或磁盘已满", "清理"},
+        {"a table gone",
+         [](TestDb &db) {
+             SqliteDb other;
+             other.open(db.path(), DatabasePassword());
+             other.exec("DROP TABLE 分区设置", {});
+         },
+         "no such table: 分区设置", "数据库中缺少所需的表或列", "数据导入与导出"},
+        {"read-only", [](TestDb &db) { db.dm().connection().exec("PRAGMA query_only = 1", {}); },
+         "attempt to write a readonly database", "数据库不能写入", "权限"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDb db;
+        c.spoil(db);
+        ScriptedDialogs dialogs;
+        // As every window runs its operations.
+        const bool ran = guarded([&] {
+            ZoneStore zones(db.dm());
+            zones.setAll(StateTable::Zones, "1");
+            for (int i = 1; i <= 128; ++i)
+                db.dm().ExecADO1("INSERT INTO 即时操作广播节目 (节目路径) VALUES (?)", {QString(4000, u'字')});
+        });
+        EXPECT_FALSE(ran);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        const Message &box = dialogs.messages[0];
+        EXPECT_EQ(box.icon, Icon::Critical);
+        EXPECT_TRUE(box.text.startsWith(QString::fromUtf8(c.sentence))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.action))) << box.text.toStdString();
+        EXPECT_TRUE(box.detail.contains(QString::fromUtf8(c.provider))) << box.detail.toStdString();
+    }
 }

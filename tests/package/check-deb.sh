@@ -155,7 +155,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(basename "$deb")" == "velmora_$(field Version)_amd64.deb" ]] && pass "file name" || fail "file name $(basename "$deb")"
 depends=$(field Depends)
 for dep in libqt6core6 libqt6widgets6 libsqlcipher0 libmpv2 libqt6webenginecore6 libssl3 fonts-noto-cjk \
-           qt6-qpa-plugins adduser; do
+           qt6-qpa-plugins qt6-translations-l10n libchm1 adduser; do
   [[ "$depends" == *"$dep"* ]] && pass "depends on $dep" || fail "no dependency on $dep in: $depends"
 done
 

@@ -478,7 +478,8 @@ TEST_F(MainWindow, AnUnreachableDatabaseStopsStartUpAtTheFirstRead)
     ASSERT_EQ(dialogs_.messages.size(), 3u);
     EXPECT_EQ(dialogs_.messages[0].text, "打开串口失败，请在基本设置中重新选择！");
     EXPECT_EQ(dialogs_.messages[1].icon, Icon::Critical);
-    EXPECT_TRUE(dialogs_.messages[1].text.contains("Could not find file"));
+    EXPECT_TRUE(dialogs_.messages[1].text.contains("找不到这个文件")) << dialogs_.messages[1].text.toStdString();
+    EXPECT_TRUE(dialogs_.messages[1].detail.contains("Could not find file"));
     EXPECT_EQ(dialogs_.messages[2].text, kDefaultModeNotice);
     EXPECT_EQ(ShownExeID, "");
     EXPECT_EQ(AlarmMode, "2");

@@ -201,6 +201,11 @@ TEST_F(HelpTest, ASecondRequestReusesTheLoadedViewer)
 
 TEST_F(HelpTest, LoaderFailuresEndTheCommandWithTheirTexts)
 {
+    QFile built(QStringLiteral(HELP_FILE));
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+    const QByteArray guide = built.readAll();
+    ASSERT_GT(guide.size(), 4096);
+    const QString damaged = helpDamagedText(db_.folder() + "hlp.chm");
     struct Case {
         const char *what;
         QByteArray file; // empty: the built guide
@@ -208,14 +213,16 @@ TEST_F(HelpTest, LoaderFailuresEndTheCommandWithTheirTexts)
         QString error;
     };
     const Case cases[] = {
-        {"a file that is no help file", "ITSF but not really a compiled help file", "libchm.so.1",
-         helpNotReadableText()},
+        {"a file that is no help file", "ITSF but not really a compiled help file", "libchm.so.1", damaged},
+        {"empty", QByteArray("", 0), "libchm.so.1", damaged},
+        {"cut off after its directory", guide.left(guide.size() / 2), "libchm.so.1", damaged},
+        {"cut off in its header", guide.left(200), "libchm.so.1", damaged},
         {"no reader library", {}, "libvelmora-no-such-chm.so", helpNotInstalledText()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(db_.folder() + "hlp.chm");
-        if (c.file.isEmpty())
+        if (c.library == QByteArray("libvelmora-no-such-chm.so"))
             copyGuide();
         else
             writeFile(db_.folder() + "hlp.chm", c.file);

@@ -200,7 +200,9 @@ TEST_F(Users, UserRemovedAfterTheListWasFilledCannotLogIn)
 TEST_F(Users, LoginWindowOnlyClosesByLoginOrCancel)
 {
     TfrmEnter frm(&mainWindow);
-    EXPECT_EQ(frm.windowTitle(), "");
+    // Blank, but not empty: Qt shows the program's name for an empty title.
+    EXPECT_FALSE(frm.windowTitle().isEmpty());
+    EXPECT_TRUE(frm.windowTitle().trimmed().isEmpty());
     EXPECT_FALSE(frm.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(frm.windowFlags() & Qt::WindowMinMaxButtonsHint);
     EXPECT_FALSE(frm.windowFlags() & Qt::WindowContextHelpButtonHint);
