@@ -254,7 +254,7 @@ void TfrmSpecialDays::btnImportClick()
         notice(QString::fromUtf8(e.what()));
         return;
     } catch (const std::exception &e) {
-        errorBox(QString::fromUtf8(e.what()));
+        errorBox(e);
         return;
     }
     if (preview.added.empty()) {
