@@ -13,6 +13,8 @@ void fillCheckList(QListWidget *list, const QStringList &items)
         auto *item = new QListWidgetItem(text, list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
+        // A name cut in its grid cell is read whole from the tip.
+        item->setToolTip(text);
     }
 }
 

@@ -63,8 +63,11 @@ void ZonePage::turn(int delta)
 void ZonePage::show(int button, const QString *name, const QString &state, Fields fields)
 {
     QToolButton *b = this->button(button);
-    if (fields == Fields::CaptionAndPicture)
+    if (fields == Fields::CaptionAndPicture) {
         b->setText(name ? *name : QString());
+        // A long alias is cut on the 120-pixel button; the tip shows it whole.
+        b->setToolTip(name ? *name : QString());
+    }
     switch (name ? pictureForState(state) : ZonePicture::Off) {
     case ZonePicture::Off:
         b->setIcon(pictures_.off);

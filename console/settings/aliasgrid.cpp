@@ -3,6 +3,7 @@
 #include "settingswidgets.h"
 
 #include "common/dialogs.h"
+#include "common/names.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +53,10 @@ void TAliasGrid::SpeedButtonClick()
         return;
     const QString id = cellText(lv, line, 0);
     const QString alias = edt->text();
+    if (const QString refusal = nameRefusal(alias, kAliasRule); !refusal.isEmpty()) {
+        notice(refusal);
+        return;
+    }
     guarded([&] {
         storeAlias(tab_.table, id, alias);
         setCellText(lv, line, aliasColumn(), alias);

@@ -154,6 +154,39 @@ TEST_F(Rename, AnEmptyAliasAndASharedAliasAreStoredAsTyped)
     EXPECT_EQ(cellText(frm_.lvFQ, 5, 0), "006");
 }
 
+TEST_F(Rename, AnAliasTooLongOrWithAControlCharacterIsRefusedOnEveryTab)
+{
+    const QString twenty = QString(20, QChar(u'区'));
+    const QString sixteen = twenty.left(16);
+    for (std::size_t i = 0; i < frm_.tabs.size(); ++i) {
+        TAliasGrid *tab = frm_.tabs[i];
+        SCOPED_TRACE(tab->tab().caption.toStdString());
+        const int aliasColumn = tab->lv->columnCount() - 1;
+        const QString before = cellText(tab->lv, 1, aliasColumn);
+        for (const QString &bad : {twenty, QStringLiteral("一楼\n东"), QStringLiteral("\t")}) {
+            dialogs_.messages.clear();
+            rename(tab, 1, bad);
+            ASSERT_EQ(dialogs_.messages.size(), 1u);
+            EXPECT_EQ(dialogs_.messages[0].caption, "提示");
+            EXPECT_EQ(dialogs_.messages[0].icon, Icon::Information);
+            EXPECT_EQ(dialogs_.messages[0].text, bad == twenty ? "别名最多16个字符，请缩短后再保存！"
+                                                               : "别名不能含有换行、制表符等控制字符，请重新输入！");
+            // Neither the line nor the table took it, and the edit keeps
+            // the text to be mended.
+            EXPECT_EQ(cellText(tab->lv, 1, aliasColumn), before);
+            tab->Update();
+            EXPECT_EQ(cellText(tab->lv, 1, aliasColumn), before);
+            EXPECT_EQ(tab->edt->text(), bad);
+        }
+        dialogs_.messages.clear();
+        rename(tab, 1, sixteen);
+        EXPECT_TRUE(dialogs_.messages.empty());
+        tab->Update();
+        EXPECT_EQ(cellText(tab->lv, 1, aliasColumn), sixteen);
+    }
+    EXPECT_EQ(zoneAlias("002"), sixteen);
+}
+
 TEST_F(Rename, ChangeWithoutASelectedLineChangesNothing)
 {
     const QString before = db_.scalar("SELECT group_concat(分区名称, '|') FROM 分区设置");
