@@ -8,6 +8,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,7 +66,9 @@ int TfrmCallFQNow::page() const { return zones->page(); }
 void TfrmCallFQNow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    // A restore by the window manager keeps the page the operator was on.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TfrmCallFQNow::FormShow()

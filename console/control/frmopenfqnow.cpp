@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,7 +64,9 @@ int TfrmOpenFqNow::otherControls() const { return directControls(this) - 1; }
 void TfrmOpenFqNow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    // A restore by the window manager keeps the page the operator was on.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TfrmOpenFqNow::FormShow()

@@ -112,7 +112,11 @@ bool stopAll(const StopAllSteps &steps)
         steps.stopPlayer();
     if (steps.stopProgram)
         steps.stopProgram();
+    const bool calling = ZoneStore().anyCalled();
     resetAllStates();
+    // The call ends on the host as on the console, as "结束呼叫" ends it.
+    if (calling)
+        EndCall();
     return true;
 }
 
@@ -122,6 +126,7 @@ void resetAllStates()
         ZoneStore zones;
         zones.setAll(StateTable::Power, QStringLiteral("0"));
         zones.setAll(StateTable::Zones, QStringLiteral("0"));
+        zones.clearSavedCalled();
         SourceStore().clearStates();
     });
 }

@@ -43,7 +43,8 @@ bool callZone(const QString &zoneId);
 // in progress), "K", the log, `show`, and the 5-second wait.
 bool callAllZones(const std::function<void()> &show);
 
-// "结束呼叫": writes the saved states back, "M", `show`, the log.
+// "结束呼叫": writes the saved states back, "M", `show`, the log. Zones the
+// fire alarm marked come back as called; the next "结束呼叫" ends them.
 void endCall(const std::function<void()> &show);
 
 // What stop-all needs from outside: the music player's Stop and the main
@@ -54,11 +55,13 @@ struct StopAllSteps {
 };
 
 // "全部停止": asks; on OK sends "X", stops the player, stops the running
-// program and sets every power circuit, zone and source back to "0".
-// Nothing is logged. Returns false when the operator cancelled.
+// program and sets every power circuit, zone and source back to "0"; a call
+// in progress then ends on the host with "M". Nothing is logged. Returns
+// false when the operator cancelled.
 bool stopAll(const StopAllSteps &steps);
 // Stop-all's write: 状态 "0" in every row of 电源设置, 分区设置 and 音源设置,
-// in one transaction.
+// and the fire alarm's marks dropped from the saved call states, in one
+// transaction.
 void resetAllStates();
 
 } // namespace velmora

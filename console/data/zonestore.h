@@ -55,8 +55,12 @@ public:
     // ID); a zone without a saved row is not saved.
     void SaveZoneStates();
     // Writes the saved call states back into the zones (rows with the same
-    // ID); a zone without a saved row keeps its state.
+    // ID); a zone without a saved row keeps its state. A zone the fire alarm
+    // marked comes back as called, and its saved state becomes the one it
+    // had just before, so that the next end of call ends it.
     void RestoreZoneStates();
+    // Stop-all: the alarm's marks in the saved call states are dropped ("0").
+    void clearSavedCalled();
     // The fire alarm: the saved call state of each listed zone becomes "2".
     void markSavedCalled(const QStringList &zoneIds);
 

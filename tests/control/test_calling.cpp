@@ -1,10 +1,13 @@
 // Zone calling: the saved states of a calling period, all-call, end of call.
 #include "control/frmcallfqnow.h"
 #include "control/zonepage.h"
+#include "data/zonestore.h"
+#include "hostlink/alarmstore.h"
 #include "zonefixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QToolButton>
@@ -165,6 +168,57 @@ TEST_F(Calling, EndWithoutACallStillSendsMAndWritesTheSavedStatesBack)
     EXPECT_EQ(zone("011"), "1");
     EXPECT_EQ(zone("020"), "2");
     EXPECT_EQ(logTexts(), QStringList{"结束呼叫"});
+}
+
+TEST_F(Calling, AfterAnAlarmDuringACallTheNextEndOfCallEndsTheAlarmsZones)
+{
+    frm_.P(10)->click();
+    frm_.P(4)->click();
+    EXPECT_EQ(sent(), QStringList({"L010", "L004"}));
+    // A fire at input 004 in mode N±1 marks 003 to 005 in the saved states.
+    AlarmStore().recordAlarm("004", "1", {3, 4, 5}, QDateTime::currentDateTime());
+
+    // The first end brings the alarm's zones back as called.
+    frm_.BitBtn1Click();
+    EXPECT_EQ(sent(), QStringList{"M"});
+    for (const char *id : {"003", "004", "005"})
+        EXPECT_EQ(zone(id), "2") << id;
+    EXPECT_EQ(zone("010"), "0");
+    EXPECT_EQ(key(frm_.P(3)->icon()), key(frm_.bbAllCall->icon()));
+    EXPECT_TRUE(ZoneStore().anyCalled());
+
+    // The next one ends them: 003 was on and not in the call, so it is on
+    // again; 004 (called) and 005 were off.
+    frm_.BitBtn1Click();
+    EXPECT_EQ(sent(), QStringList{"M"});
+    EXPECT_EQ(zoneStates(), before_);
+    EXPECT_FALSE(ZoneStore().anyCalled());
+    EXPECT_EQ(frm_.P(3)->icon().pixmap(32).toImage(), frm_.ImgFQOpen->pixmap().toImage());
+    EXPECT_EQ(frm_.P(4)->icon().pixmap(32).toImage(), frm_.ImgFQClose->pixmap().toImage());
+    expectHostAgrees();
+
+    // And it stays ended.
+    frm_.BitBtn1Click();
+    EXPECT_EQ(sent(), QStringList{"M"});
+    EXPECT_EQ(zoneStates(), before_);
+    expectHostAgrees();
+    EXPECT_EQ(logTexts(),
+              QStringList({"呼叫分区：010", "呼叫分区：004", "结束呼叫", "结束呼叫", "结束呼叫"}));
+}
+
+TEST_F(Calling, ACallAfterTheAlarmsZonesCameBackEndsThemAllAtOnce)
+{
+    // Saved states of an earlier period that ended as things are now.
+    ZoneStore().SaveZoneStates();
+    AlarmStore().recordAlarm("020", "0", {20}, QDateTime::currentDateTime());
+    frm_.BitBtn1Click();
+    EXPECT_EQ(zone("020"), "2");
+    // The call in progress saves nothing; its end ends 020 as well.
+    frm_.P(10)->click();
+    frm_.BitBtn1Click();
+    EXPECT_EQ(sent(), QStringList({"M", "L010", "M"}));
+    EXPECT_EQ(zoneStates(), before_);
+    expectHostAgrees();
 }
 
 TEST_F(Calling, DatabaseFailureWhileCallingLeavesSavedStatesAndZonesAsTheyWere)

@@ -3,6 +3,7 @@
 #include "control/playlist.h"
 #include "control/zonecommands.h"
 #include "control/zonepage.h"
+#include "hostlink/alarmstore.h"
 #include "player/scriptedmedia.h"
 #include "schedule/frmmain.h"
 #include "zonefixture.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -100,7 +102,8 @@ TEST_F(Commands, StopAllInOrderThenEveryStateBackToZero)
     EXPECT_EQ(dialogs_.messages[0].defaultButton, Answer::Cancel);
     // "X", then the player, then the program's stop, then the tables.
     EXPECT_EQ(order_, QStringList({"player:X", "program::2"}));
-    EXPECT_EQ(sent(), QStringList{"D00"});
+    // Zone 002 was being called: the host's call ends too.
+    EXPECT_EQ(sent(), QStringList({"D00", "M"}));
     EXPECT_EQ(zoneStates(), repeated("0", 128));
     EXPECT_EQ(powerStates(), repeated("0", 128));
     EXPECT_EQ(sourceStates(), repeated("0", 16));
@@ -115,6 +118,39 @@ TEST_F(Commands, CancelledStopAllDoesNothing)
     EXPECT_TRUE(order_.isEmpty());
     EXPECT_EQ(sent(), QStringList());
     EXPECT_EQ(zone("001"), "1");
+}
+
+TEST_F(Commands, StopAllEndsACallAndTheAlarmsMarksForGood)
+{
+    zc_.frmCallFQNow.FormShow();
+    zc_.frmCallFQNow.P(10)->click();
+    EXPECT_EQ(sent(), QStringList{"L010"});
+    // A fire during the call marks 003 to 005 to come back as called.
+    AlarmStore().recordAlarm("004", "1", {3, 4, 5}, QDateTime::currentDateTime());
+
+    dialogs_.answer(Answer::Ok);
+    zc_.N15Click();
+    EXPECT_EQ(sent(), QStringList({"D00", "M"}));
+    EXPECT_EQ(zoneStates(), repeated("0", 128));
+    EXPECT_EQ(savedStates(), repeated("0", 128));
+    // The zone window opens again, and a stray "结束呼叫" brings no mark back.
+    dialogs_.messages.clear();
+    EXPECT_TRUE(shows(zc_.frmOpenFqNow, &ZoneCommands::N2Click));
+    zc_.frmCallFQNow.BitBtn1Click();
+    EXPECT_EQ(sent(), QStringList{"M"});
+    EXPECT_EQ(zoneStates(), repeated("0", 128));
+    for (int i = 0; i < hostsim::zoneCount; ++i)
+        EXPECT_FALSE(host_.state().zoneCalled[i]) << i + 1;
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(Commands, StopAllWithoutACallSendsNoEndOfCall)
+{
+    setZone("001", "1");
+    dialogs_.answer(Answer::Ok);
+    zc_.N15Click();
+    EXPECT_EQ(order_, QStringList({"player:X", "program::0"}));
+    EXPECT_EQ(sent(), QStringList{"D00"});
 }
 
 TEST_F(Commands, StopAllDatabaseFailureLeavesEveryTableAsItWas)
@@ -177,7 +213,7 @@ TEST_F(Commands, StopAllFromTheMainWindowWithNothingRunning)
         db_.dm().connection().exec("UPDATE 电源设置 SET 状态 = '1'", {});
         dialogs_.answer(Answer::Ok);
         frm.sbStopNow->click();
-        EXPECT_EQ(sent(), QStringList({"X", "D00"}));
+        EXPECT_EQ(sent(), QStringList({"X", "D00", "M"}));
         EXPECT_EQ(dialogs_.texts(), QStringList({"即将停止所有正在播放的设备,确定吗？", "已停止程序!"}));
         EXPECT_TRUE(media.calls.contains("stop"));
         EXPECT_EQ(frm.statusText(), "当前没有程序在运行...");

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -99,6 +100,47 @@ TYPED_TEST(ZoneWindowPaging, ButtonsShowTheirZonesAliasAndStatePicture)
     EXPECT_EQ(frm.P(5)->text(), "");
     EXPECT_EQ(key(frm.P(5)->icon()), off);
     EXPECT_EQ(this->pb_.value(), 0);
+}
+
+TYPED_TEST(ZoneWindowPaging, AnAliasCutOnItsButtonShowsWholeInTheTip)
+{
+    auto &frm = this->frm_;
+    const QString alias = QStringLiteral("教学楼东侧三楼走廊一二三四");
+    dm1->ExecADO1("UPDATE 分区设置 SET 分区名称 = ? WHERE ID = '035'", {alias});
+    dm1->ExecADO1("DELETE FROM 分区设置 WHERE ID = '036'");
+    frm.FormShow();
+    frm.btnNextClick();
+    // The button is too narrow for it.
+    EXPECT_GT(frm.P(3)->fontMetrics().horizontalAdvance(alias), frm.P(3)->width());
+    EXPECT_EQ(frm.P(3)->toolTip(), alias);
+    EXPECT_EQ(frm.P(2)->toolTip(), "分区034");
+    EXPECT_EQ(frm.P(4)->toolTip(), "");
+    // The tip follows the page.
+    frm.btnUpClick();
+    EXPECT_EQ(frm.P(3)->toolTip(), "分区003");
+}
+
+TYPED_TEST(ZoneWindowPaging, ARestoreByTheWindowManagerKeepsThePage)
+{
+    auto &frm = this->frm_;
+    frm.setModal(false);
+    frm.show();
+    frm.btnNextClick();
+    frm.btnNextClick();
+    ASSERT_EQ(frm.page(), 2);
+    // Minimised and restored: the window gets a spontaneous showing.
+    frm.setWindowState(Qt::WindowMinimized);
+    frm.setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frm.page(), 2);
+    EXPECT_EQ(frm.P(1)->text(), "分区065");
+    EXPECT_TRUE(frm.btnUp->isEnabled());
+    // A showing by the program starts on page 0.
+    frm.hide();
+    frm.show();
+    EXPECT_EQ(frm.page(), 0);
+    EXPECT_EQ(frm.P(1)->text(), "分区001");
+    frm.hide();
 }
 
 TEST_F(ZoneTest, ZoneWindowPicturesAreItsBulkButtonsAndTheHiddenMicrophone)
