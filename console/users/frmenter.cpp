@@ -31,6 +31,14 @@ TfrmEnter::TfrmEnter(QWidget *parent)
     title->setFont(big);
     title->setAlignment(Qt::AlignCenter);
 
+    lblNoPassword = new QLabel(QStringLiteral("各账户尚未设置密码：选择“管理员”，密码留空，点击“进入”，"
+                                              "再在“系统设置 → 修改密码”中设置密码。"),
+                               this);
+    lblNoPassword->setObjectName(QStringLiteral("lblNoPassword"));
+    lblNoPassword->setWordWrap(true);
+    lblNoPassword->setStyleSheet(QStringLiteral("QLabel { color: #b05000; }"));
+    lblNoPassword->hide();
+
     cmbyhm = new QComboBox(this);
     cmbyhm->setObjectName(QStringLiteral("cmbyhm"));
     cmbyhm->setEditable(false);
@@ -55,6 +63,7 @@ TfrmEnter::TfrmEnter(QWidget *parent)
     buttons->addWidget(bbtnqx);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
+    layout->addWidget(lblNoPassword);
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
@@ -93,6 +102,7 @@ void TfrmEnter::FormShow()
         for (const UserRow &user : UserStore().list())
             cmbyhm->addItem(user.name);
         cmbyhm->setCurrentIndex(cmbyhm->count() > 0 ? 0 : -1);
+        lblNoPassword->setVisible(administratorWithoutPassword());
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -18,6 +19,8 @@ public:
     QLineEdit *edtmm;
     QPushButton *bbtnqr;
     QPushButton *bbtnqx;
+    // Shown while the accounts have no password yet: how to set one.
+    QLabel *lblNoPassword;
 
 public slots:
     void FormShow();

@@ -4,6 +4,8 @@
 #include "userstore.h"
 
 #include "common/dialogs.h"
+#include "common/names.h"
+#include "common/state.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,6 +26,10 @@ bool nameAcceptable(const QString &name, long long exceptId)
 {
     if (name.isEmpty()) {
         notice(QStringLiteral("用户名不能为空！"));
+        return false;
+    }
+    if (const QString refusal = nameRefusal(name, kUserNameRule); !refusal.isEmpty()) {
+        notice(refusal);
         return false;
     }
     if (UserStore().nameTaken(name, exceptId)) {
@@ -119,6 +125,13 @@ void TfrmUserManage::showEvent(QShowEvent *event)
         FormShow();
 }
 
+void TfrmUserManage::showLineOf(const QString &name)
+{
+    const QList<QTreeWidgetItem *> lines = lvUser->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive, 1);
+    if (!lines.isEmpty())
+        lvUser->scrollToItem(lines.front());
+}
+
 QTreeWidgetItem *TfrmUserManage::selectedLine() const
 {
     const QList<QTreeWidgetItem *> lines = lvUser->selectedItems();
@@ -153,7 +166,10 @@ void TfrmUserManage::sbAddClick()
         if (!nameAcceptable(name, 0))
             return;
         UserStore().add(name, HashPassword(edtPassword->text()), cmbPower->currentText());
+        // The next user typed in must not inherit this one's password.
+        edtPassword->clear();
         FormShow();
+        showLineOf(name);
     });
 }
 
@@ -173,6 +189,7 @@ void TfrmUserManage::sbModClick()
         else
             UserStore().update(id, name, cmbPower->currentText(), HashPassword(password));
         FormShow();
+        showLineOf(name);
     });
 }
 
@@ -182,7 +199,20 @@ void TfrmUserManage::sbDelClick()
         const QTreeWidgetItem *line = selectedLine();
         if (!line)
             return;
-        UserStore().remove(line->text(0).toLongLong());
+        const long long id = line->text(0).toLongLong();
+        const QString name = line->text(1);
+        if (name == CurrentUser) {
+            notice(QStringLiteral("不能删除当前登录的用户！"));
+            return;
+        }
+        // Somebody must be left who can manage users.
+        if (line->text(2) == kAdministrator && UserStore().countWithPower(kAdministrator) <= 1) {
+            notice(QStringLiteral("不能删除最后一个管理员！"));
+            return;
+        }
+        if (!confirm(QStringLiteral("确实要删除用户“%1”吗？").arg(name)))
+            return;
+        UserStore().remove(id);
         FormShow();
     });
 }

@@ -35,6 +35,8 @@ protected:
 
 private:
     QTreeWidgetItem *selectedLine() const;
+    // Scrolls the list to the line of `name`, so a change is seen at once.
+    void showLineOf(const QString &name);
 };
 
 } // namespace velmora

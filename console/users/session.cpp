@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "userstore.h"
+
 #include "common/dialogs.h"
 #include "common/state.h"
 
@@ -25,6 +27,19 @@ void LogOut()
     CurrentUser.clear();
     CurrentPower.clear();
     emit session().loginChanged(false);
+}
+
+bool administratorWithoutPassword()
+{
+    const std::optional<UserRow> admin = UserStore().find(QStringLiteral("管理员"));
+    return admin && admin->password.isEmpty();
+}
+
+QString passwordReminder()
+{
+    if (CurrentUser != QStringLiteral("管理员") || !administratorWithoutPassword())
+        return {};
+    return QStringLiteral("管理员尚未设置密码，请在“系统设置 → 修改密码”中设置。");
 }
 
 bool CheckLogin()

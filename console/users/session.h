@@ -24,6 +24,13 @@ Session &session();
 void LogIn(const QString &user, const QString &power);
 void LogOut();
 
+// First run: the account "管理员" has no password yet, so anyone may log in
+// as it. The login window and the main window say so until it gets one.
+bool administratorWithoutPassword();
+// What the main window's status bar says while "管理员" is logged in
+// without a password; empty otherwise.
+QString passwordReminder();
+
 // The login gate of every gated command: without a login it shows
 // "未登录,请先登录！" and returns false.
 bool CheckLogin();

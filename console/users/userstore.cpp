@@ -40,6 +40,12 @@ bool UserStore::nameTaken(const QString &name, long long exceptId)
     return !r.rows.empty() && r.rows.front().value(0).toLongLong() > 0;
 }
 
+int UserStore::countWithPower(const QString &power)
+{
+    const ResultSet r = dm_.connection().query("SELECT count(*) FROM 用户设置 WHERE 操作权限 = ?", {power});
+    return r.rows.empty() ? 0 : r.rows.front().value(0).toInt();
+}
+
 void UserStore::add(const QString &name, const QString &password, const QString &power)
 {
     dm_.connection().exec("INSERT INTO 用户设置 (姓名, 密码, 操作权限) VALUES (?, ?, ?)", {name, password, power});

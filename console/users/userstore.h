@@ -35,6 +35,8 @@ public:
     std::optional<UserRow> find(const QString &name);
     // Whether a user other than row `exceptId` is called `name`.
     bool nameTaken(const QString &name, long long exceptId);
+    // How many users have the right `power`.
+    int countWithPower(const QString &power);
 
     // `password` is the stored form.
     void add(const QString &name, const QString &password, const QString &power);

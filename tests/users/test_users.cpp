@@ -121,6 +121,48 @@ TEST_F(Users, AdministratorWithEmptyPasswordLogsInFromNewDatabase)
     EXPECT_EQ(db.count("SELECT count(*) FROM 用户操作记录"), 0);
 }
 
+TEST_F(Users, WhileTheAdministratorHasNoPasswordTheLoginWindowSaysHowToSetOne)
+{
+    TfrmEnter frm(&mainWindow);
+    struct Case {
+        const char *what;
+        QString administrator;  // 管理员's stored password
+        bool told;
+    };
+    const Case cases[] = {
+        {"new database", "", true},
+        {"a password set", HashPassword("Secret1", 1000), false},
+        {"a clear-text password", "abc", false},
+        {"back to none", "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        setStored("管理员", c.administrator);
+        frm.FormShow();
+        EXPECT_EQ(!frm.lblNoPassword->isHidden(), c.told);
+        EXPECT_EQ(administratorWithoutPassword(), c.told);
+    }
+    EXPECT_TRUE(frm.lblNoPassword->text().contains("修改密码"));
+    EXPECT_TRUE(frm.lblNoPassword->text().contains("“进入”"));
+    // The line is about 管理员: without that account there is nothing to say.
+    dm1->ExecADO1("DELETE FROM 用户设置 WHERE 姓名 = '管理员'");
+    frm.FormShow();
+    EXPECT_TRUE(frm.lblNoPassword->isHidden());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(Users, TheStatusBarReminderIsForTheAdministratorWithoutPassword)
+{
+    EXPECT_EQ(passwordReminder(), "");
+    LogIn("操作员", "操作员");
+    EXPECT_EQ(passwordReminder(), "");
+    LogOut();
+    LogIn("管理员", "管理员");
+    EXPECT_EQ(passwordReminder(), "管理员尚未设置密码，请在“系统设置 → 修改密码”中设置。");
+    setStored("管理员", HashPassword("Secret1", 1000));
+    EXPECT_EQ(passwordReminder(), "");
+}
+
 TEST_F(Users, LoginByStoredForm)
 {
     const QString hashed = HashPassword("Abc123", 1000);
@@ -409,6 +451,10 @@ TEST_F(Users, NamesAreNeverEmptyNorShared)
         {"add existing", false, "管理员", "用户名已存在,请使用其它用户名！"},
         {"modify to empty", true, "", "用户名不能为空！"},
         {"modify to another's name", true, "管理员", "用户名已存在,请使用其它用户名！"},
+        {"add 17 characters", false, QString(17, QChar(u'值')), "用户名最多16个字符，请缩短后再保存！"},
+        {"modify to 17 characters", true, QString(17, QChar(u'值')), "用户名最多16个字符，请缩短后再保存！"},
+        {"add with a line break", false, "值班\n员", "用户名不能含有换行、制表符等控制字符，请重新输入！"},
+        {"modify to a tab", true, "值班\t", "用户名不能含有换行、制表符等控制字符，请重新输入！"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -442,7 +488,8 @@ TEST_F(Users, NamesAreNeverEmptyNorShared)
 
 TEST_F(Users, SqlLookingNameIsJustAName)
 {
-    const QString name = "'); DROP TABLE 用户设置;--";
+    // Within the 16 characters of a user name.
+    const QString name = "x' OR '1'='1";
     TfrmUserManage frm(&mainWindow);
     frm.FormShow();
     frm.edtName->setText(name);
@@ -472,26 +519,99 @@ TEST_F(Users, SqlLookingNameIsJustAName)
     EXPECT_EQ(users(), 3);
 }
 
-TEST_F(Users, DeletingOwnRowKeepsTheLogin)
+TEST_F(Users, DeletingAsksFirstAndSparesTheLoggedInUserAndTheLastAdministrator)
 {
     UserCommands commands(&mainWindow);
-    ASSERT_TRUE(login(commands.frmEnter, "管理员", ""));
+    dm1->ExecADO1("INSERT INTO 用户设置 (姓名, 密码, 操作权限) VALUES ('值班员', '', '操作员')");
+    ASSERT_TRUE(login(commands.frmEnter, "值班员", ""));
     TfrmUserManage &frm = commands.frmUserManage;
     frm.FormShow();
-    frm.sbDelClick(); // nothing selected
-    EXPECT_EQ(users(), 2);
-    select(frm, "管理员");
-    frm.sbDelClick();
-    EXPECT_EQ(users(), 1);
-    EXPECT_EQ(frm.lvUser->topLevelItemCount(), 1);
-    EXPECT_EQ(CurrentUser, "管理员");
+    frm.sbDelClick();  // nothing selected
+    EXPECT_EQ(users(), 3);
     EXPECT_TRUE(dialogs.messages.empty());
 
-    // With no administrator left, nobody else can manage users.
+    struct Case {
+        const char *name;
+        Answer answer;  // to the question, when one is asked
+        QStringList messages;
+        int usersAfter;
+    };
+    const Case cases[] = {
+        {"值班员", Answer::Ok, {"不能删除当前登录的用户！"}, 3},
+        {"管理员", Answer::Ok, {"不能删除最后一个管理员！"}, 3},
+        {"操作员", Answer::Cancel, {"确实要删除用户“操作员”吗？"}, 3},
+        {"操作员", Answer::Ok, {"确实要删除用户“操作员”吗？"}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        dialogs.answer(c.answer);
+        select(frm, c.name);
+        frm.sbDelClick();
+        EXPECT_EQ(dialogs.texts(), c.messages);
+        ASSERT_FALSE(dialogs.messages.empty());
+        const Message &m = dialogs.messages.front();
+        const bool question = m.text.endsWith("吗？");
+        EXPECT_EQ(m.caption, question ? "确认" : "提示");
+        EXPECT_EQ(m.icon, question ? Icon::Question : Icon::Information);
+        if (question) {
+            EXPECT_EQ(m.defaultButton, Answer::Cancel);
+        }
+        EXPECT_EQ(users(), c.usersAfter);
+        // The list shows the table at once.
+        EXPECT_EQ(frm.lvUser->topLevelItemCount(), c.usersAfter);
+    }
+    EXPECT_EQ(lineOf(frm, "操作员"), nullptr);
+    EXPECT_EQ(CurrentUser, "值班员");
+
+    // With a second administrator, the first may go.
+    dm1->ExecADO1("INSERT INTO 用户设置 (姓名, 密码, 操作权限) VALUES ('校长', '', '管理员')");
+    frm.FormShow();
+    dialogs.messages.clear();
+    dialogs.answer(Answer::Ok);
+    select(frm, "管理员");
+    frm.sbDelClick();
+    EXPECT_EQ(dialogs.texts(), QStringList{"确实要删除用户“管理员”吗？"});
+    EXPECT_EQ(lineOf(frm, "管理员"), nullptr);
+    // Now 校长 is the last one.
+    dialogs.messages.clear();
+    select(frm, "校长");
+    frm.sbDelClick();
+    EXPECT_EQ(notices(), QStringList{"不能删除最后一个管理员！"});
+    EXPECT_EQ(users(), 2);
+}
+
+TEST_F(Users, AddClearsThePasswordSoTheNextUserDoesNotInheritIt)
+{
+    TfrmUserManage frm(&mainWindow);
+    frm.FormShow();
+    frm.edtName->setText("甲");
+    frm.edtPassword->setText("abc");
+    frm.sbAddClick();
+    EXPECT_EQ(frm.edtPassword->text(), "");
+    // The new line is there at once, every column filled from its row.
+    const QTreeWidgetItem *line = lineOf(frm, "甲");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(0), db.scalar("SELECT ID FROM 用户设置 WHERE 姓名 = '甲'"));
+    EXPECT_EQ(line->text(2), "操作员");
+
+    frm.edtName->setText("乙");
+    frm.edtPassword->insert("x1");
+    frm.sbAddClick();
+    ASSERT_NE(lineOf(frm, "乙"), nullptr);
+    TfrmEnter enter(&mainWindow);
+    EXPECT_FALSE(login(enter, "乙", "abcx1"));
+    EXPECT_TRUE(login(enter, "乙", "x1"));
     LogOut();
-    ASSERT_TRUE(login(commands.frmEnter, "操作员", ""));
-    commands.N26Click();
-    EXPECT_EQ(notices(), QStringList{"权限不足,请以管理员的身份登录！"});
+    EXPECT_TRUE(login(enter, "甲", "abc"));
+
+    // A refused add keeps the password for the mended name.
+    dialogs.messages.clear();
+    frm.edtName->setText("甲");
+    frm.edtPassword->setText("def");
+    frm.sbAddClick();
+    EXPECT_EQ(notices(), QStringList{"用户名已存在,请使用其它用户名！"});
+    EXPECT_EQ(frm.edtPassword->text(), "def");
 }
 
 TEST_F(Users, PasswordChangeSteps)
