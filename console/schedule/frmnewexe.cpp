@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/dialogs.h"
+#include "common/names.h"
 #include "common/progress.h"
 #include "common/checklist.h"
 #include "common/resourcelist.h"
@@ -259,6 +260,7 @@ void TfrmNewExe::buildWeekRow(QVBoxLayout *column)
     fillCheckList(clbWeek, kWeek);
     cbAll = new QCheckBox(QStringLiteral("全选/全不选"), this);
     cbAll->setObjectName(QStringLiteral("cbAll"));
+    followItems(clbWeek, cbAll);
     weekRow->addWidget(clbWeek, 1);
     weekRow->addWidget(cbAll);
     column->addLayout(weekRow);
@@ -431,6 +433,8 @@ void TfrmNewExe::connectHandlers()
     connect(SpeedButton7, &QPushButton::clicked, this, &TfrmNewExe::SpeedButton7Click);
     connect(SpeedButton6, &QPushButton::clicked, this, &TfrmNewExe::SpeedButton6Click);
     connect(rgItems, &QButtonGroup::idClicked, this, &TfrmNewExe::rgClick);
+    for (QComboBox *box : cmbinput)
+        connect(box, &QComboBox::currentTextChanged, this, &TfrmNewExe::showQuickChoice);
     connect(cbAll, &QCheckBox::clicked, this, &TfrmNewExe::cbAllClick);
     connect(CheckBox9, &QCheckBox::clicked, this, &TfrmNewExe::CheckBox9Click);
     connect(CheckBox10, &QCheckBox::clicked, this, &TfrmNewExe::CheckBox10Click);
@@ -501,20 +505,17 @@ void TfrmNewExe::BasicSet()
     ZoneStore zones;
     fillCheckList(clbFQ, resourceItems(zones.aliases(StateTable::Zones)));
     fillCheckList(clbPower, resourceItems(zones.aliases(StateTable::Power)));
-    // A name cut in its grid cell is read whole from the tip.
-    for (QListWidget *grid : {clbFQ, clbPower})
-        for (int i = 0; i < grid->count(); ++i)
-            grid->item(i)->setToolTip(grid->item(i)->text());
     dtstart->setTime(clock().now().time());
     dtend->setTime(clock().now().time());
     setAllChecked(clbWeek, true);
     clbWeek->item(5)->setCheckState(Qt::Unchecked);
     clbWeek->item(6)->setCheckState(Qt::Unchecked);
-    cbAll->setChecked(true);
     lbMusic->clear();
     fillSources();
     for (QComboBox *box : cmbinput)
         box->setCurrentText(QStringLiteral("00"));
+    // Boxes that were "00" already say nothing of the change.
+    showQuickChoice();
 }
 
 void TfrmNewExe::fillSources()
@@ -550,7 +551,6 @@ void TfrmNewExe::cmbTimesliceChange()
     cbCyc->setChecked(stored.loop == QStringLiteral("是"));
 
     setAllChecked(clbWeek, false);
-    cbAll->setChecked(false);
     for (const QString &weekday : stored.weekdays) {
         const int day = kWeek.indexOf(weekday);
         if (day >= 0)
@@ -587,6 +587,8 @@ QString TfrmNewExe::refusal() const
 {
     if (cmbTimeslice->currentText().isEmpty())
         return QStringLiteral("时间段名不能为空！");
+    if (QString name = nameRefusal(cmbTimeslice->currentText(), kSlotNameRule); !name.isEmpty())
+        return name;
     const QString start = dtstart->time().toString(QStringLiteral("HHmm"));
     const QString end = dtend->time().toString(QStringLiteral("HHmm"));
     if (!(end > start))
@@ -789,6 +791,23 @@ void TfrmNewExe::rgClick(int index)
 {
     for (QComboBox *box : cmbinput)
         box->setCurrentText(Id2(index));
+}
+
+void TfrmNewExe::showQuickChoice()
+{
+    const QString first = cmbinput[0]->currentText();
+    const bool same = std::all_of(cmbinput.begin(), cmbinput.end(),
+                                  [&](const QComboBox *box) { return box->currentText() == first; });
+    if (QAbstractButton *item = same && validRouting(first) ? rgItems->button(first.toInt()) : nullptr) {
+        item->setChecked(true);
+        return;
+    }
+    // Mixed inputs: no item of the quick choice is true.
+    if (QAbstractButton *checked = rgItems->checkedButton()) {
+        rgItems->setExclusive(false);
+        checked->setChecked(false);
+        rgItems->setExclusive(true);
+    }
 }
 
 void TfrmNewExe::cbAllClick() { setAllChecked(clbWeek, cbAll->isChecked()); }

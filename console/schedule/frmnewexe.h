@@ -134,6 +134,9 @@ private:
     void fillSources();
     void setModeCaptions(bool add);
     int selectedLine() const;
+    // The quick choice "快速选择同一音源" shows the input every output has,
+    // none when they differ.
+    void showQuickChoice();
     void moveLine(int from, int to);
     QString programId() const;
     void save();

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QScreen>
 #include <QTest>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -147,7 +148,9 @@ TEST_F(SlotEditor, ChecksRunInOrderAndTheFirstFailureIsShown)
 
     // Each step mends the failure just shown; the next check then speaks.
     const std::vector<std::pair<QString, std::function<void()>>> steps = {
-        {"时间段名不能为空！", [&] { ed().cmbTimeslice->setEditText("早操"); }},
+        {"时间段名不能为空！", [&] { ed().cmbTimeslice->setEditText(QString(33, QChar(u'早'))); }},
+        {"时间段名最多32个字符，请缩短后再保存！", [&] { ed().cmbTimeslice->setEditText("早操\t"); }},
+        {"时间段名不能含有换行、制表符等控制字符，请重新输入！", [&] { ed().cmbTimeslice->setEditText("早操"); }},
         {"开始时间应小于结束时间！", [&] { ed().dtend->setTime(QTime(9, 1)); }},
         {"请选择星期！", [&] { check(ed().clbWeek, {"星期三"}); }},
         {"请选择分区！", [&] { check(ed().clbFQ, {"128"}); }},
@@ -349,11 +352,16 @@ TEST_F(SlotEditor, SelectAllBoxesAndTheQuickSourceChoice)
     start();
     ed().OpenForAdd();
     EXPECT_EQ(checkedItems(ed().clbWeek), QStringList({"星期一", "星期二", "星期三", "星期四", "星期五"}));
-    EXPECT_TRUE(ed().cbAll->isChecked());
+    // Five days of seven: the box is not ticked.
+    EXPECT_FALSE(ed().cbAll->isChecked());
+    ed().cbAll->click();
+    EXPECT_EQ(checkedItems(ed().clbWeek).size(), 7);
     ed().cbAll->click();
     EXPECT_TRUE(checkedItems(ed().clbWeek).isEmpty());
     ed().cbAll->click();
     EXPECT_EQ(checkedItems(ed().clbWeek).size(), 7);
+    ed().clbWeek->item(6)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(ed().cbAll->isChecked());
 
     EXPECT_EQ(ed().clbFQ->count(), 128);
     EXPECT_EQ(ed().clbFQ->item(41)->text(), "042:分区042");
@@ -365,12 +373,48 @@ TEST_F(SlotEditor, SelectAllBoxesAndTheQuickSourceChoice)
     ed().CheckBox9->click();
     EXPECT_TRUE(checkedItems(ed().clbFQ).isEmpty());
 
+    // Every output "00": the quick choice says so.
+    EXPECT_EQ(ed().rgItems->checkedId(), 0);
     ed().rgClick(12);
     for (QComboBox *box : ed().cmbinput)
         EXPECT_EQ(box->currentText(), "12");
+    EXPECT_EQ(ed().rgItems->checkedId(), 12);
+    // One output apart: no single input is true for all of them.
+    ed().cmbinput[5]->setCurrentText("03");
+    EXPECT_EQ(ed().rgItems->checkedId(), -1);
+    ed().cmbinput[5]->setCurrentText("12");
+    EXPECT_EQ(ed().rgItems->checkedId(), 12);
     ed().rgClick(0);
     for (QComboBox *box : ed().cmbinput)
         EXPECT_EQ(box->currentText(), "00");
+    EXPECT_EQ(ed().rgItems->checkedId(), 0);
+}
+
+TEST_F(SlotEditor, TheWeekdayBoxAndTheQuickChoiceFollowALoadedSlot)
+{
+    const QStringList everyDay = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};
+    const QStringList allFrom07(16, "07");
+    QStringList mixed = allFrom07;
+    mixed[3] = "02";
+    addSlot({.name = "每天", .weekdays = everyDay, .routing = allFrom07});
+    addSlot({.name = "三天", .weekdays = {"星期一", "星期三", "星期五"}, .routing = mixed});
+    start();
+    struct Case {
+        const char *name;
+        bool everyDay;
+        int quick;
+    };
+    const Case cases[] = {{"每天", true, 7}, {"三天", false, -1}, {"每天", true, 7}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ed().OpenForModify(QString::fromUtf8(c.name));
+        EXPECT_EQ(checkedItems(ed().clbWeek).size() == 7, c.everyDay);
+        EXPECT_EQ(ed().cbAll->isChecked(), c.everyDay);
+        EXPECT_EQ(ed().rgItems->checkedId(), c.quick);
+    }
+    ed().OpenForAdd();
+    EXPECT_FALSE(ed().cbAll->isChecked());
+    EXPECT_EQ(ed().rgItems->checkedId(), 0);
 }
 
 TEST_F(SlotEditor, EnterInTheNameBoxSavesNothing)
