@@ -246,6 +246,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
         sbEnter->setEnabled(!in);
         N27->setEnabled(in);
         sbExit->setEnabled(in);
+        showPasswordReminder();
     });
     history = std::make_unique<HistoryCommands>(this);
     connect(history.get(), &HistoryCommands::factoryReset, this, [this] {
@@ -457,6 +458,25 @@ void TfrmMain::buildWeekView()
     statusPanel_->setFixedWidth(250);
     statusBar()->setObjectName(QStringLiteral("sb"));
     statusBar()->addWidget(statusPanel_);
+}
+
+void TfrmMain::showPasswordReminder()
+{
+    if (!passwordReminder_) {
+        passwordReminder_ = new QLabel;
+        passwordReminder_->setObjectName(QStringLiteral("lblPasswordReminder"));
+        passwordReminder_->setStyleSheet(QStringLiteral("QLabel { color: #b05000; }"));
+        statusBar()->addPermanentWidget(passwordReminder_);
+    }
+    QString text;
+    try {
+        text = passwordReminder();
+    } catch (const std::exception &) {
+        // A reminder is not worth a box; the operation at hand reports the
+        // database's fault.
+    }
+    passwordReminder_->setText(text);
+    passwordReminder_->setVisible(!text.isEmpty());
 }
 
 QString TfrmMain::statusText() const { return statusPanel_->text(); }
@@ -755,8 +775,17 @@ void TfrmMain::N9Click()
 
 void TfrmMain::N11Click() { settingWindows->N11Click(); }
 void TfrmMain::N12Click() { settingWindows->N12Click(); }
-void TfrmMain::N26Click() { users->N26Click(); }
-void TfrmMain::N37Click() { users->N37Click(); }
+void TfrmMain::N26Click()
+{
+    users->N26Click();
+    showPasswordReminder();
+}
+
+void TfrmMain::N37Click()
+{
+    users->N37Click();
+    showPasswordReminder();
+}
 void TfrmMain::N28Click() { history->N28Click(); }
 
 void TfrmMain::N011Click(QAction *entry)

@@ -169,6 +169,9 @@ private:
     void showTime();
     // The glance follows the shown and the running program.
     void showGlancePrograms();
+    // The first-run reminder in the status bar, while "管理员" is logged in
+    // without a password.
+    void showPasswordReminder();
     // AlarmMode from the database; a mode that cannot be read, or is none of
     // "0" … "6", gives the database's default and false.
     bool loadAlarmMode();
@@ -190,6 +193,7 @@ private:
     std::array<QTableWidget *, 7> lists_{};
     QLabel *statusPanel_ = nullptr;
     QLabel *calendarPanel_ = nullptr;
+    QLabel *passwordReminder_ = nullptr;
     QWidget *programBar_ = nullptr;
     bool shown_ = false;
     // A tick is running (later ticks run inside its boxes).

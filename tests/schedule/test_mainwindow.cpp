@@ -15,6 +15,7 @@
 #include "support/slots.h"
 #include "support/testdb.h"
 #include "users/session.h"
+#include "users/usercommands.h"
 
 #include <gtest/gtest.h>
 
@@ -438,6 +439,39 @@ TEST_F(MainWindow, LoginAndLogoutSwitchTheirEntriesAndTheGate)
     dialogs_.messages.clear();
     frm.N9Click();
     EXPECT_EQ(dialogs_.texts(), QStringList{"未登录,请先登录！"});
+}
+
+TEST_F(MainWindow, WhileTheAdministratorHasNoPasswordTheStatusBarSaysHowToSetOne)
+{
+    TfrmMain &frm = start();
+    const auto reminder = [&]() -> QString {
+        const QLabel *label = frm.findChild<QLabel *>("lblPasswordReminder");
+        return label && !label->isHidden() ? label->text() : QString();
+    };
+    const QString text = "管理员尚未设置密码，请在“系统设置 → 修改密码”中设置。";
+    EXPECT_EQ(reminder(), "");
+    LogIn("操作员", "操作员");
+    EXPECT_EQ(reminder(), "");
+    LogOut();
+    logIn();
+    EXPECT_EQ(reminder(), text);
+
+    // Setting the password through 修改密码 ends the reminder at once.
+    dialogs_.answer(Answer::Ok);
+    QTimer::singleShot(0, [&] {
+        TfrmChangePassword &change = frm.users->frmChangePassword;
+        change.Edit2->setText("Secret1");
+        change.Edit3->setText("Secret1");
+        change.SpeedButton1Click();
+        if (change.isVisible())
+            change.reject();
+    });
+    frm.N37Click();
+    EXPECT_EQ(dialogs_.texts(), QStringList({"确实要修改密码吗？", "密码修改成功！"}));
+    EXPECT_EQ(reminder(), "");
+    LogOut();
+    logIn();
+    EXPECT_EQ(reminder(), "");
 }
 
 TEST_F(MainWindow, MusicPlayerOpensWithoutBlockingAfterTheGate)
