@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 
 namespace velmora {
 
@@ -22,11 +23,10 @@ HelpCommands::~HelpCommands() = default;
 void HelpCommands::CreateAbout()
 {
     const Branding b = readBranding(DataFolder());
-    QIcon icon;
-    if (!b.iconFile.isEmpty())
-        icon = QIcon(b.iconFile);
-    if (icon.isNull())
-        icon = QIcon(builtInLogo(64));
+    // An icon.ico that reads as no picture (empty, damaged, not an icon)
+    // would give a blank icon: the built-in one stays instead.
+    const QIcon icon = !b.iconFile.isEmpty() && !QImageReader(b.iconFile).read().isNull() ? QIcon(b.iconFile)
+                                                                                          : QIcon(builtInLogo(64));
     QApplication::setWindowIcon(icon);
     mainWindow_->setWindowIcon(icon);
 
@@ -36,7 +36,8 @@ void HelpCommands::CreateAbout()
             frmAbout.ProgramIcon->setPixmap(logo);
     }
     if (b.hasConfig) {
-        QApplication::setApplicationDisplayName(b.productName);
+        // The main window's caption only: as the application's display name
+        // Qt would append it to every window title ("提示 — 城东中学广播").
         mainWindow_->setWindowTitle(b.productName);
         frmAbout.ProductName->setText(b.productName);
         frmAbout.Version->setText(b.version);

@@ -88,8 +88,26 @@ TEST_F(HelpTest, ConfigWithOnlyAProductNameEmptiesTheOtherLabels)
     writeFile(db_.folder() + "Config.INI", "[about]\nProductName=城东中学广播\n");
     TfrmMain &m = start();
     EXPECT_EQ(m.windowTitle(), "城东中学广播");
-    EXPECT_EQ(QApplication::applicationDisplayName(), "城东中学广播");
     EXPECT_EQ(aboutTexts(), QStringList({"城东中学广播", "", "", "", ""}));
+    // Only the main window carries it: as the display name, the platform
+    // would append it to every window title.
+    EXPECT_NE(QApplication::applicationDisplayName(), "城东中学广播");
+}
+
+TEST_F(HelpTest, AnIconFileThatIsNoPictureLeavesTheBuiltInIcon)
+{
+    start();
+    const QImage builtIn = frm_->windowIcon().pixmap(32, 32).toImage();
+    frm_.reset();
+    ASSERT_FALSE(builtIn.isNull());
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("not an icon at all"), QByteArray(6, '\0')}) {
+        SCOPED_TRACE(bytes.size());
+        writeFile(db_.folder() + "icon.ico", bytes);
+        TfrmMain &m = start();
+        EXPECT_EQ(m.windowIcon().pixmap(32, 32).toImage(), builtIn);
+        EXPECT_EQ(QApplication::windowIcon().pixmap(32, 32).toImage(), builtIn);
+        frm_.reset();
+    }
 }
 
 TEST_F(HelpTest, GbkConfigAndTheSitesPicturesAreApplied)
