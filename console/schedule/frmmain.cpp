@@ -22,6 +22,7 @@
 #include "dayprogram.h"
 #include "glancebar.h"
 #include "schedulecommands.h"
+#include "slotoverlap.h"
 #include "slotstore.h"
 #include "hostlink/hostlink.h"
 #include "runner.h"
@@ -55,6 +56,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace velmora {
@@ -628,6 +630,25 @@ void TfrmMain::FormShow()
                    .arg(defaultAlarmMode));
 }
 
+namespace {
+
+// Per weekday tab, the slots each listed slot overlaps on that day; no
+// lookup at all for a program of fewer than two slots.
+std::array<std::vector<QStringList>, 7> weekOverlaps(SlotStore &store, const std::vector<SlotListing> &listed)
+{
+    std::array<std::vector<QStringList>, 7> overlaps;
+    if (listed.size() < 2)
+        return overlaps;
+    std::vector<SlotDraft> drafts;
+    for (const SlotListing &slot : listed)
+        drafts.push_back(store.load(slot.id.toLongLong()));
+    for (int tab = 0; tab < 7; ++tab)
+        overlaps[tab] = overlapsOn(kWeekdays[tab], drafts);
+    return overlaps;
+}
+
+} // namespace
+
 void TfrmMain::ShowExe(const QString &id)
 {
     ShownExeID = id;
@@ -638,9 +659,12 @@ void TfrmMain::ShowExe(const QString &id)
         list->setRowCount(0);
     checkShownProgram();
 
-    const std::vector<SlotListing> listed = SlotStore().listing(id);
+    SlotStore store;
+    const std::vector<SlotListing> listed = store.listing(id);
     const int count = static_cast<int>(listed.size());
-    for (const SlotListing &slot : listed) {
+    const std::array<std::vector<QStringList>, 7> overlaps = weekOverlaps(store, listed);
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        const SlotListing &slot = listed[k];
         const QStringList row = {slot.name, slot.start, slot.end, slot.sources, slot.playlist, slot.loop, slot.zones,
                                  slot.powers};
         // Monday first, Sunday last, as the week is read.
@@ -653,6 +677,13 @@ void TfrmMain::ShowExe(const QString &id)
             list->insertRow(r);
             for (int c = 0; c < row.size(); ++c)
                 list->setItem(r, c, new QTableWidgetItem(row[c]));
+            const QStringList &others = overlaps[tab].empty() ? QStringList() : overlaps[tab][k];
+            if (!others.isEmpty()) {
+                QTableWidgetItem *name = list->item(r, 0);
+                name->setForeground(Qt::red);
+                name->setToolTip(QStringLiteral("与\"%1\"时间重叠，并共用分区、电源或音源")
+                                     .arg(others.join(QStringLiteral("\"、\""))));
+            }
         }
         advanceProgress(100 / count);
     }

@@ -47,4 +47,19 @@ QStringList overlappingSlots(const SlotDraft &slot, const std::vector<SlotDraft>
     return names;
 }
 
+std::vector<QStringList> overlapsOn(const QString &weekday, const std::vector<SlotDraft> &drafts)
+{
+    std::vector<SlotDraft> onDay;
+    for (const SlotDraft &s : drafts) {
+        onDay.push_back(s);
+        onDay.back().weekdays = s.weekdays.contains(weekday) ? QStringList{weekday} : QStringList{};
+    }
+    std::vector<QStringList> names(drafts.size());
+    for (std::size_t i = 0; i < onDay.size(); ++i)
+        for (std::size_t j = 0; j < onDay.size(); ++j)
+            if (i != j && slotsOverlap(onDay[i], onDay[j]))
+                names[i] << onDay[j].name;
+    return names;
+}
+
 } // namespace velmora

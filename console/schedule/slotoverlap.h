@@ -18,4 +18,8 @@ bool slotsOverlap(const SlotDraft &a, const SlotDraft &b);
 // The names of the slots of `others` that overlap `slot`, in their order.
 QStringList overlappingSlots(const SlotDraft &slot, const std::vector<SlotDraft> &others);
 
+// For the week view: the names of the slots of `drafts` that overlap
+// drafts[i] on `weekday` ("星期一" …), for each i (empty when none).
+std::vector<QStringList> overlapsOn(const QString &weekday, const std::vector<SlotDraft> &drafts);
+
 } // namespace velmora

@@ -119,6 +119,26 @@ TEST_F(MainWindow, WeekViewListsASlotOnEachOfItsDays)
         EXPECT_TRUE(rows(tab).isEmpty()) << tab;
 }
 
+TEST_F(MainWindow, SlotsThatDriveTheSameZoneAtOnceAreMarkedOnTheirSharedDaysOnly)
+{
+    addSlot({.name = "早操", .weekdays = {"星期一", "星期二"}, .zones = {"001"}});
+    addSlot({.name = "广播", .start = "08:30", .end = "08:50", .weekdays = {"星期一"}, .zones = {"001", "002"}});
+    // Same time, other outputs: no clash.
+    addSlot({.name = "别处", .weekdays = {"星期一"}, .zones = {"003"}});
+    TfrmMain &frm = start();
+    const auto marked = [&](int tab, int row) {
+        const QTableWidgetItem *name = frm.weekList(tab)->item(row, 0);
+        return std::pair(name->text(), name->toolTip());
+    };
+    ASSERT_EQ(frm.weekList(1)->rowCount(), 3);
+    EXPECT_EQ(marked(1, 0), std::pair(QString("早操"), QString("与\"广播\"时间重叠，并共用分区、电源或音源")));
+    EXPECT_EQ(marked(1, 1), std::pair(QString("别处"), QString()));
+    EXPECT_EQ(marked(1, 2), std::pair(QString("广播"), QString("与\"早操\"时间重叠，并共用分区、电源或音源")));
+    EXPECT_EQ(frm.weekList(1)->item(0, 0)->foreground().color(), QColor(Qt::red));
+    // On Tuesday 早操 plays alone.
+    EXPECT_EQ(marked(2, 0), std::pair(QString("早操"), QString()));
+}
+
 TEST_F(MainWindow, ListsAreOrderedByStartTimeWithEmptyTextsLeftEmpty)
 {
     addSlot({.name = "晚", .start = "18:00", .end = "18:30", .weekdays = {"星期五"}});
