@@ -205,7 +205,9 @@ TEST_F(SlotDelete, AFailedDeletionChangesNothingAndShowsTheError)
     EXPECT_EQ(everything(), before);
     ASSERT_EQ(dialogs_.messages.size(), 2u);
     EXPECT_EQ(dialogs_.messages[1].icon, Icon::Critical);
-    EXPECT_TRUE(dialogs_.messages[1].text.contains("injected"));
+    // A Chinese sentence, the database's own words as its detail.
+    EXPECT_TRUE(dialogs_.messages[1].text.startsWith("数据库操作失败"));
+    EXPECT_TRUE(dialogs_.messages[1].detail.contains("injected"));
 }
 
 TEST_F(SlotDelete, ClearingWithEveryListEmptySaysSoAndKeepsUnlistedSlots)
