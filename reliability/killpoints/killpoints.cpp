@@ -497,7 +497,13 @@ Snapshot snapshot(SqliteDb &db)
            << dumpRows(db, "SELECT * FROM 用户设置 ORDER BY rowid", "用户")
            << dumpRows(db, "SELECT * FROM 运行设置报警模式", "报警模式")
            << dumpRows(db, "SELECT * FROM 即时操作广播节目 ORDER BY rowid", "广播节目");
-    s.logRows = db.query("SELECT count(*) FROM 用户操作记录", {}).rows.at(0).at(0).toInt();
+    // The harness has no host line: each command the operation drops is
+    // logged on its own as it happens, a true record whatever the
+    // operation's own writes become, so only the operation's rows count.
+    s.logRows = db.query("SELECT count(*) FROM 用户操作记录 WHERE 操作内容 NOT LIKE '命令未送到主机%'", {})
+                    .rows.at(0)
+                    .at(0)
+                    .toInt();
     return s;
 }
 

@@ -377,7 +377,9 @@ TEST_P(BulkSwitching, DatabaseFailurePartWayLeavesEveryRowAsItWas)
     click(c);
     ASSERT_EQ(dialogs_.messages.size(), 2u);
     EXPECT_EQ(dialogs_.messages[1].icon, Icon::Critical);
-    EXPECT_TRUE(dialogs_.messages[1].text.contains("injected failure"));
+    // A Chinese sentence, the database's own words as its detail.
+    EXPECT_TRUE(dialogs_.messages[1].text.startsWith("数据库操作失败"));
+    EXPECT_TRUE(dialogs_.messages[1].detail.contains("injected failure"));
     EXPECT_EQ(zoneStates(), zonesBefore);
     EXPECT_EQ(powerStates(), powerBefore);
     EXPECT_EQ(sent(), QStringList());

@@ -446,7 +446,9 @@ TEST_F(Sync, AFailureMidwayStillRunsThePausedProgramAgain)
     EXPECT_EQ(line_.readAll(), "D00\rF01\rD04\r");
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].icon, Icon::Critical);
-    EXPECT_TRUE(dialogs_.messages[0].text.contains("程序段通道"));
+    // A Chinese sentence, the database's own words as its detail.
+    EXPECT_TRUE(dialogs_.messages[0].text.startsWith("数据库中缺少所需的表或列"));
+    EXPECT_TRUE(dialogs_.messages[0].detail.contains("程序段通道"));
 }
 
 TEST_F(Sync, TheDownloadAfterAnEditAlsoSendsNothingForABadSlot)

@@ -538,7 +538,8 @@ TEST_F(FactoryResetTest, AFailurePartWayLeavesEveryTableAsItWas)
 
     ASSERT_EQ(dialogs_.messages.size(), 2u);
     EXPECT_EQ(dialogs_.messages[1].icon, Icon::Critical);
-    EXPECT_TRUE(dialogs_.messages[1].text.contains("注入的故障")) << dialogs_.messages[1].text.toStdString();
+    EXPECT_TRUE(dialogs_.messages[1].text.startsWith("数据库操作失败")) << dialogs_.messages[1].text.toStdString();
+    EXPECT_TRUE(dialogs_.messages[1].detail.contains("注入的故障")) << dialogs_.messages[1].detail.toStdString();
     EXPECT_EQ(snapshot(db_), before);
     EXPECT_EQ(AlarmMode, "5");
     EXPECT_EQ(line_.readAll(), QByteArray());
