@@ -70,10 +70,14 @@ struct QueuedStep {
     std::shared_ptr<CallEnd> end;
     const std::function<void()> *step;
 
-    void operator()() { runOrRequeue(context, *this); }
+    void operator()()
+    {
+        // What the queuing thread wrote, this call's fields included.
+        { const std::lock_guard seen(queuing); }
+        runOrRequeue(context, *this);
+    }
     void run() const
     {
-        { const std::lock_guard seen(queuing); }
         {
             std::lock_guard lock(end->call().mutex);
             end->call().ran = true;
@@ -103,7 +107,11 @@ struct PostedCall {
     QObject *context;
     std::function<void()> call;
 
-    void operator()() { runOrRequeue(context, *this); }
+    void operator()()
+    {
+        { const std::lock_guard seen(queuing); }
+        runOrRequeue(context, *this);
+    }
     void run() const { call(); }
 };
 
@@ -135,6 +143,7 @@ MainThreadHold::~MainThreadHold() { --holds; }
 
 void postToMainThread(QObject *context, std::function<void()> call)
 {
+    std::lock_guard lock(queuing);
     QMetaObject::invokeMethod(context, PostedCall{context, std::move(call)}, Qt::QueuedConnection);
 }
 
