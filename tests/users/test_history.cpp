@@ -1,5 +1,6 @@
 #include "common/state.h"
 #include "schedule/frmmain.h"
+#include "schedule/mainwindowfixture.h"
 #include "support/consoletest.h"
 #include "support/slots.h"
 #include "users/historycommands.h"
@@ -58,18 +59,12 @@ Snapshot snapshot(TestDb &db)
     return s;
 }
 
-class History : public ConsoleTest {
+class History : public MainWindowTest {
 protected:
-    void TearDown() override
-    {
-        frm_.reset();
-        ConsoleTest::TearDown();
-    }
-
+    // The start-up commands are not what these tests look at.
     TfrmMain &start()
     {
-        frm_ = std::make_unique<TfrmMain>();
-        frm_->FormShow();
+        MainWindowTest::start();
         line_.readAll();
         return *frm_;
     }
@@ -140,8 +135,6 @@ protected:
         logged("张三", kToday, QTime(9, 30, 0), "开关电源");
         logged("李四", QDate(2024, 3, 5), QTime(0, 0, 1), "通道切换");
     }
-
-    std::unique_ptr<TfrmMain> frm_;
 };
 
 // Operation log --------------------------------------------------------------
