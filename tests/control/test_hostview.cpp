@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -168,12 +169,22 @@ protected:
             const int output = pick(1, 16);
             const int input = pick(0, 16);
             QComboBox *box = cc_.frmChangeChunnelNow.cmbinput[output - 1];
-            switch (pick(0, 1)) {
+            switch (pick(0, 2)) {
             case 0:
                 box->setCurrentIndex(input);
                 emit box->activated(input);
                 settle();
                 return QStringLiteral("通道切换 %1 -> %2").arg(Id2(input), Id2(output));
+            case 1: {
+                // Typed, then the box is left.
+                static const char *const typed[] = {"1", "05", "17", "a", "12", "0"};
+                const char *text = typed[pick(0, 5)];
+                box->lineEdit()->selectAll();
+                QTest::keyClicks(box->lineEdit(), text);
+                emit box->lineEdit()->editingFinished();
+                settle();
+                return QStringLiteral("通道切换 typed \"%1\" -> %2").arg(u8(text), Id2(output));
+            }
             default:
                 break;
             }
