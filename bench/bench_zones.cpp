@@ -95,10 +95,13 @@ int main(int argc, char *argv[])
                         store.setAll(StateTable::Zones, "2");
                     });
                 }));
-    std::printf("end of call database work (restore 128):    %7.2f ms median\n",
-                median(runs, [&](int) { ZoneStore(dm).RestoreZoneStates(); }));
-    std::printf("stop-all database work (128 + 128 + 16):    %7.2f ms median\n",
-                median(runs, [&](int) { resetAllStates(); }));
+    std::printf("end of call database work (restore 128):    %7.2f ms median\n", median(runs, [&](int) {
+                    dm.transaction([&] {
+                        ZoneStore store(dm);
+                        store.setAll(StateTable::Zones, "2");
+                        store.RestoreZoneStates();
+                    });
+                }));
 
     setProgressBar(nullptr);
     setDialogs(nullptr);

@@ -88,6 +88,8 @@ TfrmChangeChunnelNow::TfrmChangeChunnelNow(QWidget *parent) : QDialog(parent)
         // or each keystroke. Text set by program code is only shown.
         connect(box, &QComboBox::activated, this, handler);
         connect(box->lineEdit(), &QLineEdit::textEdited, this, handler);
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, output] { leftBox(output); });
+        routed_[output - 1] = box->currentText();
     }
 
     quickLabel = new QLabel(QStringLiteral("快速选择同一音源"), this);
@@ -146,8 +148,24 @@ void TfrmChangeChunnelNow::setBoxText(int output, const QString &text)
 
 void TfrmChangeChunnelNow::showInput(int output, const QString &input)
 {
-    if (output >= 1 && output <= 16)
-        setBoxText(output, input);
+    if (output < 1 || output > 16)
+        return;
+    setBoxText(output, input);
+    if (isRoutableInput(input))
+        routed_[output - 1] = input;
+}
+
+void TfrmChangeChunnelNow::leftBox(int output)
+{
+    if (!isRoutableInput(cmbinput[output - 1]->currentText()))
+        setBoxText(output, routed_[output - 1]);
+}
+
+void TfrmChangeChunnelNow::hideEvent(QHideEvent *event)
+{
+    for (int output = 1; output <= 16; ++output)
+        leftBox(output);
+    QDialog::hideEvent(event);
 }
 
 void TfrmChangeChunnelNow::routeInput(int output, const QString &input)
@@ -174,6 +192,7 @@ void TfrmChangeChunnelNow::cmbinputChange(int output)
     if (box->currentIndex() != box->findText(input))
         setBoxText(output, input);
     SwitchChannel(input, Id2(output));
+    routed_[output - 1] = input;
 }
 
 void TfrmChangeChunnelNow::changed(int output)

@@ -61,12 +61,21 @@ public slots:
     void rgClick();
     void SpeedButton1Click();
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
+    // A box left with text the host cannot take (a half-typed "1") shows
+    // the input its output was last routed to again.
+    void leftBox(int output);
     // The change handler of one box; throws what the send throws.
     void cmbinputChange(int output);
     // The same, from the operator: an error ends it with the error box.
     void changed(int output);
     void setBoxText(int output, const QString &text);
+
+    // What each output was last routed to (sent, or shown for a slot).
+    std::array<QString, 16> routed_;
 };
 
 } // namespace velmora

@@ -95,40 +95,49 @@ bool callAllZones(const std::function<void()> &showStates)
     return true;
 }
 
+namespace {
+
+// After the zones' call ended in the database: the host's end of call, and
+// off for the zones whose state before the call nobody knows.
+void endCallOnHost(const QStringList &unknown)
+{
+    EndCall();
+    for (const QString &zoneId : unknown)
+        ZoneOff(zoneId);
+}
+
+} // namespace
+
 void endCall(const std::function<void()> &showStates)
 {
-    ZoneStore().RestoreZoneStates();
-    EndCall();
+    endCallOnHost(ZoneStore().RestoreZoneStates());
     show(showStates);
     OperationLogStore().LogOperation(QStringLiteral("结束呼叫"));
 }
 
 bool stopAll(const StopAllSteps &steps)
 {
-    if (!confirm(QStringLiteral("即将停止所有正在播放的设备,确定吗？")))
+    if (!confirm(QString::fromUtf8(kStopAllQuestion)))
         return false;
     StopEverything();
     if (steps.stopPlayer)
         steps.stopPlayer();
     if (steps.stopProgram)
         steps.stopProgram();
-    const bool calling = ZoneStore().anyCalled();
-    resetAllStates();
-    // The call ends on the host as on the console, as "结束呼叫" ends it.
-    if (calling)
-        EndCall();
-    return true;
-}
-
-void resetAllStates()
-{
-    dm1->transaction([] {
+    // "X" stops the host's players, not its zones or power circuits: those
+    // keep their states here as there.
+    bool calling = false;
+    QStringList unknown;
+    dm1->transaction([&] {
         ZoneStore zones;
-        zones.setAll(StateTable::Power, QStringLiteral("0"));
-        zones.setAll(StateTable::Zones, QStringLiteral("0"));
+        calling = zones.anyCalled();
+        unknown = calling ? zones.RestoreZoneStates() : QStringList();
         zones.clearSavedCalled();
         SourceStore().clearStates();
     });
+    if (calling)
+        endCallOnHost(unknown);
+    return true;
 }
 
 } // namespace velmora

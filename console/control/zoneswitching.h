@@ -43,8 +43,11 @@ bool callZone(const QString &zoneId);
 // in progress), "K", the log, `show`, and the 5-second wait.
 bool callAllZones(const std::function<void()> &show);
 
-// "结束呼叫": writes the saved states back, "M", `show`, the log. Zones the
-// fire alarm marked come back as called; the next "结束呼叫" ends them.
+// "结束呼叫": every zone being called gets back the state the host kept it
+// at (its saved state), then "M" ends every call on the host; a called zone
+// whose state before the call is not known (a fire alarm marked it, or it
+// has no saved row) is switched off with "I" and shown off. Zones not being
+// called are neither changed nor sent. Then `show` and the log.
 void endCall(const std::function<void()> &show);
 
 // What stop-all needs from outside: the music player's Stop and the main
@@ -54,14 +57,14 @@ struct StopAllSteps {
     std::function<void()> stopProgram;
 };
 
-// "全部停止": asks; on OK sends "X", stops the player, stops the running
-// program and sets every power circuit, zone and source back to "0"; a call
-// in progress then ends on the host with "M". Nothing is logged. Returns
-// false when the operator cancelled.
+// The confirmation of "全部停止".
+inline constexpr const char *kStopAllQuestion = "即将停止所有正在播放的设备和正在运行的程序,确定吗？";
+
+// "全部停止": asks; on OK sends "X" (the host's players stop), stops the
+// player, stops the running program ("D00") and marks every source stopped.
+// The host keeps its zones and power circuits as they are, and so does the
+// console; a call in progress ends as "结束呼叫" ends it. Nothing is logged.
+// Returns false when the operator cancelled.
 bool stopAll(const StopAllSteps &steps);
-// Stop-all's write: 状态 "0" in every row of 电源设置, 分区设置 and 音源设置,
-// and the fire alarm's marks dropped from the saved call states, in one
-// transaction.
-void resetAllStates();
 
 } // namespace velmora

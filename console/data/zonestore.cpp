@@ -83,28 +83,23 @@ void ZoneStore::SaveZoneStates()
     });
 }
 
-void ZoneStore::RestoreZoneStates()
+QStringList ZoneStore::RestoreZoneStates()
 {
+    QStringList unknown;
     dm_.transaction([&] {
-        QStringList marked;
+        unknown.clear();
         for (const QStringList &row :
-             dm_.connection().query("SELECT ID FROM 即时操作呼叫分区 WHERE 状态 = '2'", {}).rows)
-            marked << row.value(0);
-        const QString set = IdSet(marked);
-        // The alarm's marks come back as called once; what the saved row
-        // then holds is the zone's state from before this end of call (off
-        // when that was a call too), so the next end of call ends them.
-        dm_.connection().exec("UPDATE 即时操作呼叫分区 SET 状态 = COALESCE("
-                              "(SELECT CASE WHEN z.状态 IN ('0', '1') THEN z.状态 ELSE '0' END "
-                              "FROM 分区设置 z WHERE z.ID = 即时操作呼叫分区.ID), '0') "
-                              "WHERE instr(?, ',' || ID || ',') > 0",
-                              {set});
-        dm_.connection().exec("UPDATE 分区设置 SET 状态 = "
-                              "(SELECT s.状态 FROM 即时操作呼叫分区 s WHERE s.ID = 分区设置.ID) "
-                              "WHERE ID IN (SELECT ID FROM 即时操作呼叫分区) AND instr(?, ',' || ID || ',') = 0",
-                              {set});
-        dm_.connection().exec("UPDATE 分区设置 SET 状态 = '2' WHERE instr(?, ',' || ID || ',') > 0", {set});
+             dm_.connection()
+                 .query("SELECT ID FROM 分区设置 WHERE 状态 = '2' AND NOT EXISTS (SELECT 1 FROM 即时操作呼叫分区 s "
+                        "WHERE s.ID = 分区设置.ID AND s.状态 IN ('0', '1')) ORDER BY ID",
+                        {})
+                 .rows)
+            unknown << row.value(0);
+        dm_.connection().exec("UPDATE 分区设置 SET 状态 = COALESCE((SELECT s.状态 FROM 即时操作呼叫分区 s "
+                              "WHERE s.ID = 分区设置.ID AND s.状态 IN ('0', '1')), '0') WHERE 状态 = '2'",
+                              {});
     });
+    return unknown;
 }
 
 void ZoneStore::clearSavedCalled()

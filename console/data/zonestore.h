@@ -54,11 +54,14 @@ public:
     // Copies every zone's 状态 into the saved call states (rows with the same
     // ID); a zone without a saved row is not saved.
     void SaveZoneStates();
-    // Writes the saved call states back into the zones (rows with the same
-    // ID); a zone without a saved row keeps its state. A zone the fire alarm
-    // marked comes back as called, and its saved state becomes the one it
-    // had just before, so that the next end of call ends it.
-    void RestoreZoneStates();
+    // Ends the call in the zones, as the host's end of call ends it there:
+    // every zone being called ("2") takes its saved state when that is "0"
+    // or "1", what the host kept it at while it was called. Zones not being
+    // called keep their state. A called zone whose saved state is anything
+    // else (no saved row, a fire alarm's mark over it) becomes "0" and is
+    // returned, since nobody knows what the host kept it at: it must be
+    // switched off there too. No zone is "2" afterwards.
+    QStringList RestoreZoneStates();
     // Stop-all: the alarm's marks in the saved call states are dropped ("0").
     void clearSavedCalled();
     // The fire alarm: the saved call state of each listed zone becomes "2".

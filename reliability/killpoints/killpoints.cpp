@@ -130,6 +130,13 @@ struct Operation {
 // The fixed moment of the alarm, so that every run logs the same row.
 const QDateTime alarmTime(QDate(2024, 3, 4), QTime(10, 0, 0));
 
+// Every seventh zone being called, and a fire alarm's marks over some.
+void callInProgress(Console &)
+{
+    dm1->ExecADO1("UPDATE 分区设置 SET 状态 = '2' WHERE CAST(ID AS INTEGER) % 7 = 0");
+    dm1->ExecADO1("UPDATE 即时操作呼叫分区 SET 状态 = '2' WHERE CAST(ID AS INTEGER) % 14 = 0");
+}
+
 const std::vector<Operation> &operations()
 {
     static const std::vector<Operation> ops = {
@@ -195,12 +202,14 @@ const std::vector<Operation> &operations()
              c.dialogs.answers = {Answer::Ok};
              callAllZones([] {});
          }},
-        {"call restore (end call)", [](Console &) { endCall([] {}); }},
+        // A call in progress, so that ending it writes many rows.
+        {"call restore (end call)", [](Console &) { endCall([] {}); }, callInProgress},
         {"stop-all",
          [](Console &c) {
              c.dialogs.answers = {Answer::Ok};
              stopAll({[] {}, [] {}});
-         }},
+         },
+         callInProgress},
         {"factory reset",
          [](Console &c) {
              HistoryCommands history(c.main.get());

@@ -14,6 +14,7 @@
 #include "control/mpvmedia.h"
 #include "control/playlist.h"
 #include "control/zonecommands.h"
+#include "data/zonestore.h"
 #include "hostlink/alarmreceiver.h"
 #include "hostlink/alarmstatus.h"
 #include "hostlink/frmalarmshow.h"
@@ -285,6 +286,22 @@ const State kStates[] = {
          QTimer::singleShot(0, &call, [&] {
              t.dialogs_.answer(Answer::Ok);
              call.bbAllCall->click();
+             t.endState();
+             call.reject();
+         });
+         t.frm->zones->N3Click();
+     }},
+    // Ending a call switches off a called zone an earlier alarm marked:
+    // the fire arrives in that command's wait.
+    {"EndOfCallSwitchingOffAMarkedZone",
+     [](AlarmStates &t) {
+         t.start();
+         t.alarmAfter(t.line_, "I004\r", 100ms);
+         TfrmCallFQNow &call = t.frm->zones->frmCallFQNow;
+         QTimer::singleShot(0, &call, [&] {
+             call.P(4)->click();
+             ZoneStore().markSavedCalled({"004"});
+             call.BitBtn1->click();
              t.endState();
              call.reject();
          });

@@ -44,20 +44,24 @@ TEST_F(Calling, FirstCallSavesOnceAndEndingBringsBackEveryZone)
     EXPECT_EQ(key(frm_.P(10)->icon()), key(frm_.bbAllCall->icon()));
     expectHostAgrees();
 
-    // Something else switches zone 005 on during the call; calling 003 must
-    // not save again.
+    // The host's running program switches zone 005 on during the call (the
+    // runner marks it); calling 003 must not save again.
     setZone("005", "1");
+    host_.apply("H005", 0);
     frm_.P(3)->click();
     EXPECT_EQ(sent(), QStringList{"L003"});
     EXPECT_EQ(zone("003"), "2");
     EXPECT_EQ(savedStates(), before_);
 
+    // The called zones come back as they were; 005, not called, stays on.
     frm_.BitBtn1Click();
     EXPECT_EQ(sent(), QStringList{"M"});
     EXPECT_EQ(zone("003"), "1");
     EXPECT_EQ(zone("010"), "0");
-    EXPECT_EQ(zone("005"), "0");
-    EXPECT_EQ(zoneStates(), before_);
+    EXPECT_EQ(zone("005"), "1");
+    QStringList after = before_;
+    after[4] = "1";
+    EXPECT_EQ(zoneStates(), after);
     EXPECT_EQ(logTexts(), QStringList({"呼叫分区：010", "呼叫分区：003", "结束呼叫"}));
     EXPECT_EQ(frm_.P(3)->icon().pixmap(32).toImage(), frm_.ImgFQOpen->pixmap().toImage());
     EXPECT_EQ(frm_.P(10)->icon().pixmap(32).toImage(), frm_.ImgFQClose->pixmap().toImage());
@@ -157,66 +161,55 @@ TEST_F(Calling, CancelledAllCallDoesNothing)
     EXPECT_TRUE(pauses_.waits().empty());
 }
 
-TEST_F(Calling, EndWithoutACallStillSendsMAndWritesTheSavedStatesBack)
+TEST_F(Calling, EndWithoutACallSendsMAndChangesNoZone)
 {
     // Saved states of an earlier period; an alarm marked zone 020 called.
     dm1->ExecADO1("UPDATE 即时操作呼叫分区 SET 状态 = '1' WHERE ID = '011'");
     dm1->ExecADO1("UPDATE 即时操作呼叫分区 SET 状态 = '2' WHERE ID = '020'");
     frm_.BitBtn1Click();
     EXPECT_EQ(sent(), QStringList{"M"});
-    EXPECT_EQ(zone("003"), "0");
-    EXPECT_EQ(zone("011"), "1");
-    EXPECT_EQ(zone("020"), "2");
+    EXPECT_EQ(zoneStates(), before_);
     EXPECT_EQ(logTexts(), QStringList{"结束呼叫"});
+    expectHostAgrees();
 }
 
-TEST_F(Calling, AfterAnAlarmDuringACallTheNextEndOfCallEndsTheAlarmsZones)
+// The fire alarm's mark over a zone being called hides what the host kept
+// the zone at: the end of call switches it off there and here.
+TEST_F(Calling, AnAlarmDuringACallEndsWithItAndSwitchesOffTheCalledZonesItMarked)
 {
     frm_.P(10)->click();
     frm_.P(4)->click();
-    EXPECT_EQ(sent(), QStringList({"L010", "L004"}));
+    frm_.P(3)->click();
+    EXPECT_EQ(sent(), QStringList({"L010", "L004", "L003"}));
     // A fire at input 004 in mode N±1 marks 003 to 005 in the saved states.
     AlarmStore().recordAlarm("004", "1", {3, 4, 5}, QDateTime::currentDateTime());
 
-    // The first end brings the alarm's zones back as called.
     frm_.BitBtn1Click();
-    EXPECT_EQ(sent(), QStringList{"M"});
-    for (const char *id : {"003", "004", "005"})
-        EXPECT_EQ(zone(id), "2") << id;
-    EXPECT_EQ(zone("010"), "0");
-    EXPECT_EQ(key(frm_.P(3)->icon()), key(frm_.bbAllCall->icon()));
-    EXPECT_TRUE(ZoneStore().anyCalled());
-
-    // The next one ends them: 003 was on and not in the call, so it is on
-    // again; 004 (called) and 005 were off.
-    frm_.BitBtn1Click();
-    EXPECT_EQ(sent(), QStringList{"M"});
-    EXPECT_EQ(zoneStates(), before_);
+    EXPECT_EQ(sent(), QStringList({"M", "I003", "I004"}));
+    QStringList after = before_;
+    after[2] = "0";
+    EXPECT_EQ(zoneStates(), after);
     EXPECT_FALSE(ZoneStore().anyCalled());
-    EXPECT_EQ(frm_.P(3)->icon().pixmap(32).toImage(), frm_.ImgFQOpen->pixmap().toImage());
+    EXPECT_EQ(frm_.P(3)->icon().pixmap(32).toImage(), frm_.ImgFQClose->pixmap().toImage());
     EXPECT_EQ(frm_.P(4)->icon().pixmap(32).toImage(), frm_.ImgFQClose->pixmap().toImage());
     expectHostAgrees();
 
     // And it stays ended.
     frm_.BitBtn1Click();
     EXPECT_EQ(sent(), QStringList{"M"});
-    EXPECT_EQ(zoneStates(), before_);
+    EXPECT_EQ(zoneStates(), after);
     expectHostAgrees();
     EXPECT_EQ(logTexts(),
-              QStringList({"呼叫分区：010", "呼叫分区：004", "结束呼叫", "结束呼叫", "结束呼叫"}));
+              QStringList({"呼叫分区：010", "呼叫分区：004", "呼叫分区：003", "结束呼叫", "结束呼叫"}));
 }
 
-TEST_F(Calling, ACallAfterTheAlarmsZonesCameBackEndsThemAllAtOnce)
+TEST_F(Calling, ACallAfterAnAlarmSavesAfreshAndEndsAsItStarted)
 {
-    // Saved states of an earlier period that ended as things are now.
-    ZoneStore().SaveZoneStates();
     AlarmStore().recordAlarm("020", "0", {20}, QDateTime::currentDateTime());
-    frm_.BitBtn1Click();
-    EXPECT_EQ(zone("020"), "2");
-    // The call in progress saves nothing; its end ends 020 as well.
+    frm_.P(20)->click();
     frm_.P(10)->click();
     frm_.BitBtn1Click();
-    EXPECT_EQ(sent(), QStringList({"M", "L010", "M"}));
+    EXPECT_EQ(sent(), QStringList({"L020", "L010", "M"}));
     EXPECT_EQ(zoneStates(), before_);
     expectHostAgrees();
 }

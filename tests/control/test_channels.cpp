@@ -104,6 +104,34 @@ TEST_F(ChannelWindow, AHalfTypedInputSendsNothingAndStays)
     EXPECT_EQ(pauses_.waits().size(), 1u);
 }
 
+// A box left half-typed shows its output's routing again, as the host
+// holds it: when the operator leaves it, and when the window closes.
+TEST_F(ChannelWindow, ALeftHalfTypedInputShowsTheRoutingAgain)
+{
+    box(3)->setCurrentIndex(5);
+    emit box(3)->activated(5);
+    frm_.showInput(4, "09");
+    EXPECT_EQ(sent(), QStringList{"J0503"});
+    QLineEdit *edit = box(3)->lineEdit();
+    for (const char *text : {"1", "17", "a"}) {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        EXPECT_EQ(box(3)->currentText(), text);
+        emit edit->editingFinished();
+        EXPECT_EQ(box(3)->currentText(), "05") << text;
+    }
+    edit->selectAll();
+    QTest::keyClicks(edit, "2");
+    box(4)->lineEdit()->selectAll();
+    QTest::keyClicks(box(4)->lineEdit(), "1");
+    frm_.show();
+    frm_.hide();
+    EXPECT_EQ(box(3)->currentText(), "05");
+    EXPECT_EQ(box(4)->currentText(), "09");
+    EXPECT_TRUE(sent().isEmpty());
+    EXPECT_EQ(host_.state().route[2], 5);
+}
+
 TEST_F(ChannelWindow, QuickChoiceOfNoneClosesEveryOutputInOrder)
 {
     for (int output = 1; output <= 16; ++output)

@@ -88,26 +88,33 @@ TEST_F(Commands, ZoneWindowIsRefusedFromAllCallUntilTheCallEnds)
     EXPECT_TRUE(dialogs_.messages.empty());
 }
 
-TEST_F(Commands, StopAllInOrderThenEveryStateBackToZero)
+TEST_F(Commands, StopAllInOrderThenTheSourcesStopAndTheCallEnds)
 {
+    // The host holds zone 001 on, 002 called and every power circuit on.
     setZone("001", "1");
     setZone("002", "2");
-    db_.dm().connection().exec("UPDATE 电源设置 SET 状态 = '1' WHERE ID IN ('003', '128')", {});
+    db_.dm().connection().exec("UPDATE 电源设置 SET 状态 = '1'", {});
+    for (const char *c : {"H001", "L002", "E"})
+        host_.apply(c, 0);
     db_.dm().connection().exec("UPDATE 音源设置 SET 状态 = '1' WHERE ID = '04'", {});
     dialogs_.answer(Answer::Ok);
     zc_.N15Click();
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].caption, "确认");
-    EXPECT_EQ(dialogs_.messages[0].text, "即将停止所有正在播放的设备,确定吗？");
+    EXPECT_EQ(dialogs_.messages[0].text, "即将停止所有正在播放的设备和正在运行的程序,确定吗？");
     EXPECT_EQ(dialogs_.messages[0].defaultButton, Answer::Cancel);
     // "X", then the player, then the program's stop, then the tables.
     EXPECT_EQ(order_, QStringList({"player:X", "program::2"}));
-    // Zone 002 was being called: the host's call ends too.
+    // Zone 002 was being called: the host's call ends too. Nothing switches
+    // zones or power off on the host, so they stay as they were here too.
     EXPECT_EQ(sent(), QStringList({"D00", "M"}));
-    EXPECT_EQ(zoneStates(), repeated("0", 128));
-    EXPECT_EQ(powerStates(), repeated("0", 128));
+    QStringList zones = repeated("0", 128);
+    zones[0] = "1";
+    EXPECT_EQ(zoneStates(), zones);
+    EXPECT_EQ(powerStates(), repeated("1", 128));
     EXPECT_EQ(sourceStates(), repeated("0", 16));
     EXPECT_EQ(logTexts(), QStringList());
+    expectHostAgrees();
 }
 
 TEST_F(Commands, CancelledStopAllDoesNothing)
@@ -141,6 +148,36 @@ TEST_F(Commands, StopAllEndsACallAndTheAlarmsMarksForGood)
     EXPECT_EQ(zoneStates(), repeated("0", 128));
     for (int i = 0; i < hostsim::zoneCount; ++i)
         EXPECT_FALSE(host_.state().zoneCalled[i]) << i + 1;
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+// After a fire alarm marked its range in the saved call states, and with
+// zones switched on since the last call, "结束呼叫" with no call running ends
+// nothing and changes nothing: the console keeps showing what the host holds,
+// and the zone window still opens.
+TEST_F(Commands, EndOfCallAfterAnAlarmWithNoCallRunningChangesNoZone)
+{
+    zc_.frmCallFQNow.FormShow();
+    zc_.frmCallFQNow.P(30)->click();
+    zc_.frmCallFQNow.BitBtn1Click();
+    EXPECT_EQ(sent(), QStringList({"L030", "M"}));
+    zc_.frmOpenFqNow.FormShow();
+    zc_.frmOpenFqNow.P(7)->click();
+    zc_.frmOpenFqNow.P(8)->click();
+    EXPECT_EQ(sent(), QStringList({"H007", "H008"}));
+    // Input 012 and 020 in mode N±2.
+    AlarmStore().recordAlarm("012", "2", {10, 11, 12, 13, 14}, QDateTime::currentDateTime());
+    AlarmStore().recordAlarm("020", "2", {18, 19, 20, 21, 22}, QDateTime::currentDateTime());
+    const QStringList before = zoneStates();
+
+    zc_.frmCallFQNow.BitBtn1Click();
+    EXPECT_EQ(sent(), QStringList{"M"});
+    EXPECT_EQ(zoneStates(), before);
+    EXPECT_EQ(zone("007"), "1");
+    EXPECT_EQ(zone("008"), "1");
+    expectHostAgrees();
+    dialogs_.messages.clear();
+    EXPECT_TRUE(shows(zc_.frmOpenFqNow, &ZoneCommands::N2Click));
     EXPECT_TRUE(dialogs_.messages.empty());
 }
 
@@ -211,14 +248,16 @@ TEST_F(Commands, StopAllFromTheMainWindowWithNothingRunning)
         EXPECT_EQ(sent().size(), 1);  // the time
         setZone("002", "2");
         db_.dm().connection().exec("UPDATE 电源设置 SET 状态 = '1'", {});
+        host_.apply("L002", 0);
+        host_.apply("E", 0);
         dialogs_.answer(Answer::Ok);
         frm.sbStopNow->click();
         EXPECT_EQ(sent(), QStringList({"X", "D00", "M"}));
-        EXPECT_EQ(dialogs_.texts(), QStringList({"即将停止所有正在播放的设备,确定吗？", "已停止程序!"}));
+        EXPECT_EQ(dialogs_.texts(), QStringList({"即将停止所有正在播放的设备和正在运行的程序,确定吗？", "已停止程序!"}));
         EXPECT_TRUE(media.calls.contains("stop"));
         EXPECT_EQ(frm.statusText(), "当前没有程序在运行...");
         EXPECT_EQ(zoneStates(), repeated("0", 128));
-        EXPECT_EQ(powerStates(), repeated("0", 128));
+        EXPECT_EQ(powerStates(), repeated("1", 128));
         EXPECT_EQ(logTexts(), QStringList());
         expectHostAgrees();
     }

@@ -54,7 +54,7 @@ TEST(ZonePaging, StateChoosesThePicture)
 
 using ZoneStoreTest = ZoneTest;
 
-TEST_F(ZoneStoreTest, SaveAndRestoreCopyEveryZoneWithARow)
+TEST_F(ZoneStoreTest, SaveCopiesEveryZoneWithARow)
 {
     velmora::ZoneStore store;
     setZone("003", "1");
@@ -64,21 +64,49 @@ TEST_F(ZoneStoreTest, SaveAndRestoreCopyEveryZoneWithARow)
     expected[2] = "1";
     expected[127] = "2";
     EXPECT_EQ(savedStates(), expected);
-
-    dm1->ExecADO1("UPDATE 分区设置 SET 状态 = '1'");
-    store.RestoreZoneStates();
-    EXPECT_EQ(zoneStates(), expected);
 }
 
-TEST_F(ZoneStoreTest, ZoneWithoutASavedRowIsNeitherSavedNorRestored)
+// Restoring ends the call in the zones: only zones being called change, to
+// their saved state; those whose saved state says nothing of the host (no
+// row, the alarm's "2") become off and are named.
+TEST_F(ZoneStoreTest, RestoreEndsTheCallOfEveryCalledZone)
+{
+    velmora::ZoneStore store;
+    dm1->ExecADO1("DELETE FROM 即时操作呼叫分区 WHERE ID = '007'");
+    dm1->ExecADO1("UPDATE 即时操作呼叫分区 SET 状态 = '1' WHERE ID IN ('003', '050')");
+    dm1->ExecADO1("UPDATE 即时操作呼叫分区 SET 状态 = '2' WHERE ID IN ('020', '021')");
+    struct Case {
+        const char *zone;
+        const char *before;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"003", "2", "1"},  // called, saved on
+        {"010", "2", "0"},  // called, saved off
+        {"050", "0", "0"},  // not called: kept, whatever was saved
+        {"060", "1", "1"},  // not called, saved off: kept
+        {"007", "2", "0"},  // called, no saved row
+        {"020", "2", "0"},  // called, the alarm's mark
+        {"021", "1", "1"},  // not called, the alarm's mark: kept
+    };
+    for (const Case &c : cases)
+        setZone(c.zone, c.before);
+    EXPECT_EQ(store.RestoreZoneStates(), QStringList({"007", "020"}));
+    for (const Case &c : cases)
+        EXPECT_EQ(zone(c.zone), c.after) << c.zone;
+    EXPECT_FALSE(store.anyCalled());
+    EXPECT_EQ(db_.count("SELECT count(*) FROM 分区设置 WHERE 状态 <> '0'"), 3);
+    // A second time nothing is called any more.
+    EXPECT_EQ(store.RestoreZoneStates(), QStringList());
+}
+
+TEST_F(ZoneStoreTest, ZoneWithoutASavedRowIsNotSaved)
 {
     velmora::ZoneStore store;
     dm1->ExecADO1("DELETE FROM 即时操作呼叫分区 WHERE ID = '007'");
     setZone("007", "2");
     store.SaveZoneStates();
     EXPECT_EQ(db_.count("SELECT count(*) FROM 即时操作呼叫分区"), 127);
-    store.RestoreZoneStates();
-    EXPECT_EQ(zone("007"), "2");
 }
 
 TEST_F(ZoneStoreTest, PageRowsAndMissingRows)

@@ -198,7 +198,7 @@ TEST_F(AlarmMusic, StopAllEndsAlarmMusic)
     LogIn("管理员", "管理员");
     dialogs_.answer(Answer::Ok);
     frm.sbStopNow->click();
-    EXPECT_EQ(dialogs_.texts(), QStringList({"即将停止所有正在播放的设备,确定吗？", "已停止程序01!"}));
+    EXPECT_EQ(dialogs_.texts(), QStringList({"即将停止所有正在播放的设备和正在运行的程序,确定吗？", "已停止程序01!"}));
     EXPECT_TRUE(waitFor([&] { return media_.playState() != Media::Playing; }, 5000));
     QTest::qWait(1500);
     EXPECT_NE(media_.playState(), Media::Playing);
