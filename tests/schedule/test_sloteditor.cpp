@@ -123,6 +123,62 @@ TEST_F(SlotEditor, EndMustBeAfterStartToTheMinute)
     EXPECT_EQ(slotCount(), 0);
 }
 
+// A time typed that no clock has is refused for what it is, whatever the
+// order of the last good values.
+TEST_F(SlotEditor, AnImpossibleTypedTimeIsRefusedAsInvalid)
+{
+    start();
+    struct Case {
+        const char *start, *end, *refusal;
+    };
+    const Case cases[] = {
+        {"25:99", "99:99", "开始时间无效，请输入00:00到23:59之间的时间！"},
+        {"08:20", "24:61", "结束时间无效，请输入00:00到23:59之间的时间！"},
+        {"08:20", "08:40", "确实要新增吗？"},
+    };
+    for (const Case &c : cases) {
+        ed().OpenForAdd();
+        fill("早操");
+        ed().dtstart->findChild<QLineEdit *>()->setText(c.start);
+        ed().dtend->findChild<QLineEdit *>()->setText(c.end);
+        dialogs_.messages.clear();
+        dialogs_.answer(Answer::Cancel);
+        ed().sbSaveClick();
+        ASSERT_EQ(dialogs_.messages.size(), 1u) << c.start;
+        EXPECT_EQ(dialogs_.messages[0].text, c.refusal) << c.start << "-" << c.end;
+    }
+    EXPECT_EQ(slotCount(), 0);
+}
+
+// 继续新增 starts the next slot afresh: the last one's loop is not kept.
+TEST_F(SlotEditor, TheNextSlotDoesNotInheritTheLoop)
+{
+    TfrmMain &frm = start();
+    const bool shown = whileShown(&ed(), [&] { frm.MenuItem1Click(); }, [&] {
+        fill("早操");
+        ed().cbCyc->setChecked(true);
+        dialogs_.answer(Answer::Ok); // 确实要新增吗？
+        dialogs_.answer(Answer::Ok); // 继续新增
+        ed().sbSaveClick();
+        EXPECT_FALSE(ed().cbCyc->isChecked());
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(slotCount(), 1);
+}
+
+// The name rule is told while typing, before any save.
+TEST_F(SlotEditor, TheNameRuleIsToldWhileTyping)
+{
+    start();
+    ed().OpenForAdd();
+    ed().cmbTimeslice->setEditText(QString(32, u'名'));
+    EXPECT_TRUE(ed().lblNameRule->text().isEmpty()) << ed().lblNameRule->text().toStdString();
+    ed().cmbTimeslice->setEditText(QString(33, u'名'));
+    EXPECT_TRUE(ed().lblNameRule->text().contains("32")) << ed().lblNameRule->text().toStdString();
+    ed().cmbTimeslice->setEditText(QStringLiteral("早操"));
+    EXPECT_TRUE(ed().lblNameRule->text().isEmpty());
+}
+
 TEST_F(SlotEditor, AcceptedTimesAreStoredAsHoursAndMinutes)
 {
     start();
@@ -640,7 +696,8 @@ TEST_F(SlotEditor, PickingANameCopiesTheSlot)
         dialogs_.answer(Answer::Cancel);
         ed().sbSaveClick();
         EXPECT_EQ(dialogs_.texts().mid(0, 3),
-                  QStringList({"该时间段与\"早操\"时间重叠，并共用分区、电源或音源，主机和电脑会重复驱动同一输出！\n\n仍要保存吗？",
+                  QStringList({"该时间段与以下时间段时间重叠，并共用同一输出，主机和电脑会重复驱动它们！\n\n"
+                               "“早操” 07:05-07:35（共用分区003、120；电源007；音源03、06）\n\n仍要保存吗？",
                                "确实要新增吗？", "新增完成,继续新增吗？"}));
     });
     ASSERT_TRUE(shown);
@@ -902,8 +959,10 @@ TEST_F(SlotEditor, AnOverlappingSlotOnASharedOutputIsNamedBeforeSaving)
     ed().clbWeek->item(0)->setCheckState(Qt::Checked); // 星期一
     ed().sbSaveClick(); // the default answer is Cancel
     ASSERT_EQ(dialogs_.messages.size(), 1u);
+    // It names the slot, its time and only what both drive.
     EXPECT_EQ(dialogs_.messages[0].text,
-              "该时间段与\"早操\"时间重叠，并共用分区、电源或音源，主机和电脑会重复驱动同一输出！\n\n仍要保存吗？");
+              "该时间段与以下时间段时间重叠，并共用同一输出，主机和电脑会重复驱动它们！\n\n"
+              "“早操” 08:00-08:30（共用分区002）\n\n仍要保存吗？");
     EXPECT_EQ(dialogs_.messages[0].defaultButton, Answer::Cancel);
     EXPECT_EQ(slotCount(), 1);
 
