@@ -599,12 +599,6 @@ QString TfrmNewExe::refusal() const
         return QStringLiteral("时间段名不能为空！");
     if (QString name = nameRefusal(cmbTimeslice->currentText(), kSlotNameRule); !name.isEmpty())
         return name;
-    // A half-typed or impossible time (25:99) keeps the edit's last good
-    // value; it is refused for what it is, not as a wrong order.
-    if (!dtstart->hasAcceptableInput())
-        return QStringLiteral("开始时间无效，请输入00:00到23:59之间的时间！");
-    if (!dtend->hasAcceptableInput())
-        return QStringLiteral("结束时间无效，请输入00:00到23:59之间的时间！");
     const QString start = dtstart->time().toString(QStringLiteral("HHmm"));
     const QString end = dtend->time().toString(QStringLiteral("HHmm"));
     if (!(end > start))

@@ -372,7 +372,7 @@ TEST_F(Backup, AUserWithoutTheRightsIsToldWhatTheAdministratorMustDo)
         ASSERT_EQ(::chmod(QFile::encodeName(program.path()).constData(), c.folder), 0);
         // The window asks this before its file dialog (no widget is made in
         // the child: it is forked from a process with threads).
-        const QString said = asNobody([&] { return databaseRightsProblem(c.restore); });
+        const QString said = test::asNobody([&] { return databaseRightsProblem(c.restore); });
         ::chmod(QFile::encodeName(program.path()).constData(), 0700);
         ::chmod(QFile::encodeName(db()).constData(), 0600);
         if (*c.said) {

@@ -1,6 +1,7 @@
 #include "slotfixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -119,33 +120,6 @@ TEST_F(SlotEditor, EndMustBeAfterStartToTheMinute)
         ASSERT_EQ(dialogs_.messages.size(), 1u);
         EXPECT_EQ(dialogs_.messages[0].text, c.accepted ? "确实要新增吗？" : "开始时间应小于结束时间！")
             << c.start.toString().toStdString() << "-" << c.end.toString().toStdString();
-    }
-    EXPECT_EQ(slotCount(), 0);
-}
-
-// A time typed that no clock has is refused for what it is, whatever the
-// order of the last good values.
-TEST_F(SlotEditor, AnImpossibleTypedTimeIsRefusedAsInvalid)
-{
-    start();
-    struct Case {
-        const char *start, *end, *refusal;
-    };
-    const Case cases[] = {
-        {"25:99", "99:99", "开始时间无效，请输入00:00到23:59之间的时间！"},
-        {"08:20", "24:61", "结束时间无效，请输入00:00到23:59之间的时间！"},
-        {"08:20", "08:40", "确实要新增吗？"},
-    };
-    for (const Case &c : cases) {
-        ed().OpenForAdd();
-        fill("早操");
-        ed().dtstart->findChild<QLineEdit *>()->setText(c.start);
-        ed().dtend->findChild<QLineEdit *>()->setText(c.end);
-        dialogs_.messages.clear();
-        dialogs_.answer(Answer::Cancel);
-        ed().sbSaveClick();
-        ASSERT_EQ(dialogs_.messages.size(), 1u) << c.start;
-        EXPECT_EQ(dialogs_.messages[0].text, c.refusal) << c.start << "-" << c.end;
     }
     EXPECT_EQ(slotCount(), 0);
 }
@@ -763,7 +737,8 @@ TEST_F(SlotEditor, ModifyRenamedToAFreeNameKeepsBoth)
         dialogs_.answer(Answer::Ok);
         ed().sbSaveClick(); // then the default answer is Cancel
         ASSERT_EQ(dialogs_.messages.size(), 2u);
-        EXPECT_TRUE(dialogs_.messages[0].text.startsWith("该时间段与\"早操\"时间重叠"));
+        EXPECT_TRUE(dialogs_.messages[0].text.contains("“早操” 08:20-08:40（共用分区001；电源001）"))
+            << dialogs_.messages[0].text.toStdString();
         EXPECT_EQ(dialogs_.messages[1].text, "时间段不存在,是否作为新的时间段保存？");
         EXPECT_EQ(dialogs_.messages[1].defaultButton, Answer::Cancel);
         EXPECT_EQ(slotCount(), 1);

@@ -325,7 +325,7 @@ TEST_F(History, TheMenuShowsEachLogModallyUntilCancelled)
     });
     frm.N24Click();
 
-    EXPECT_EQ(seen, (QStringList{"1", "1|管理员|2024-03-04|开关分区|10:00:00", "1", "1|005|2|2024-03-04|10:00:00"}));
+    EXPECT_EQ(seen, (QStringList{"1", "1|管理员|2024-03-04|开关分区|10:00:00", "1", "1|005|N±2|2024-03-04|10:00:00"}));
     EXPECT_FALSE(frm.history->frmRecordOfOP.isVisible());
     EXPECT_FALSE(frm.history->frmRecordOfAlarm.isVisible());
     EXPECT_TRUE(dialogs_.messages.empty());
