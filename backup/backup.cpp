@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -444,6 +445,22 @@ void checkConsoleDatabase(const QString &path)
         if (!tables.contains(table.name))
             throw CopyRefused(QStringLiteral("所选数据库缺少数据表\"%1\",不能导入!").arg(table.name));
     }
+}
+
+QString databaseRightsProblem(bool restore)
+{
+    const QString path = databasePath();
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const bool allowed = restore ? ::access(file.constData(), R_OK | W_OK) == 0 && ::access(folder.constData(), W_OK | X_OK) == 0
+                                 : ::access(file.constData(), R_OK) == 0;
+    if (allowed || errno == ENOENT)
+        return {};
+    const passwd *pw = ::getpwuid(::getuid());
+    const QString user = pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(::getuid());
+    return QStringLiteral("当前用户 %1 不能%2数据库“%3”。\n请让管理员执行 sudo adduser %1 velmora，把该用户加入 velmora 组，"
+                          "然后注销后重新登录，再重试。")
+        .arg(user, restore ? QStringLiteral("改写") : QStringLiteral("读取"), QDir::toNativeSeparators(path));
 }
 
 bool databaseInUse()

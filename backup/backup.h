@@ -67,6 +67,12 @@ void checkConsoleDatabase(const QString &path);
 // Whether a console (or another Ostrel) holds the database just now.
 bool databaseInUse();
 
+// Why the current user cannot back up (`restore` false: read the database)
+// or restore (write it and its folder), naming the user and what the
+// administrator must do; empty when nothing stands in the way. Asked before
+// any file dialog.
+QString databaseRightsProblem(bool restore);
+
 // Removes the hidden temporary copies (".DB.MDB.ostrel-XXXXXX" and their
 // -journal/-wal/-shm) that a killed Ostrel left beside `destination`, once
 // they are older than `age` and no Ostrel holds them.

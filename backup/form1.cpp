@@ -68,14 +68,19 @@ QString TForm1::chooseFile(const QString &title, FileRequest::Kind kind)
     return withDefaultExt(files.first(), OpenDialog1.defaultExt);
 }
 
-bool TForm1::refusedWhileConsoleRuns()
+bool TForm1::refusedBeforeChoosing(bool restore)
 {
-    if (!databaseInUse())
+    // Said before the file dialog: a file chosen in vain wastes the
+    // operator's time.
+    QString why = databaseRightsProblem(restore);
+    if (why.isEmpty() && databaseInUse())
+        why = QStringLiteral("控制台程序正在使用数据库“%1”,现在不能导入导出。\n请先退出控制台程序,再重试。")
+                  .arg(QDir::toNativeSeparators(databasePath()));
+    if (why.isEmpty())
         return false;
     Message m;
     m.caption = QStringLiteral("提示");
-    m.text = QStringLiteral("控制台程序正在使用数据库“%1”,现在不能导入导出。\n请先退出控制台程序,再重试。")
-                 .arg(QDir::toNativeSeparators(databasePath()));
+    m.text = why;
     m.icon = Icon::Warning;
     dialogs().message(m);
     return true;
@@ -115,7 +120,7 @@ struct BarAfterCopy {
 
 void TForm1::Button1Click()
 {
-    if (refusedWhileConsoleRuns())
+    if (refusedBeforeChoosing(false))
         return;
     const QString file = chooseFile(QStringLiteral("备份到哪里?"), FileRequest::Kind::Save);
     if (file.isEmpty())
@@ -127,7 +132,7 @@ void TForm1::Button1Click()
 
 void TForm1::Button2Click()
 {
-    if (refusedWhileConsoleRuns())
+    if (refusedBeforeChoosing(true))
         return;
     const QString file = chooseFile(QStringLiteral("从哪里恢复?"), FileRequest::Kind::Open);
     if (file.isEmpty())

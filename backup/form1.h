@@ -37,7 +37,9 @@ private:
     // The chosen file with the default extension added; empty on cancel.
     QString chooseFile(const QString &title, FileRequest::Kind kind);
     // Says so and returns true while a console holds the database.
-    bool refusedWhileConsoleRuns();
+    // The database in use, or not the user's to read (back up) or write
+    // (restore): a box, and true.
+    bool refusedBeforeChoosing(bool restore);
     // The copy's steps with its progress shown on ProgressBar1.
     CopySteps withProgress();
 };

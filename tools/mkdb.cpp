@@ -2,6 +2,7 @@
 // with the database password setting, holding every table and the delivered
 // rows; --demo adds a small week to program 01 for demonstrations and a
 // config.ini. velmora-mkdb --config-only FOLDER writes only the config.ini.
+#include "common/commandline.h"
 #include "common/programfolder.h"
 #include "common/settings.h"
 #include "data/dm.h"
@@ -101,7 +102,8 @@ void addDemoWeek(const QString &folder)
         // Alarm input 005 has an alarm sound of its own.
         const QString siren = QDir(folder).filePath(QStringLiteral("alarm005.wav"));
         if (!writeSiren(siren))
-            throw velmora::DbError(QStringLiteral("Cannot write %1").arg(siren));
+            throw velmora::DbError(QStringLiteral("cannot write %1").arg(siren), 0,
+                                   QStringLiteral("无法写入 %1，请检查文件夹的权限和磁盘空间。").arg(siren));
         velmora::AlarmStore(dm).setMusic("005", siren);
         // The demo week runs, so the console resumes it at start.
         velmora::ProgramStore(dm).setRunning("01");
@@ -157,7 +159,8 @@ QString writeConfig(const QString &folder)
     QFile file(path);
     const QByteArray text = configTemplate();
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(text) != text.size() || !file.flush())
-        throw velmora::DbError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        throw velmora::DbError(file.errorString(), 0,
+                               QStringLiteral("无法写入 %1，请检查文件夹的权限和磁盘空间。").arg(path));
     return path;
 }
 
@@ -167,6 +170,7 @@ void usage(std::FILE *to)
                  "usage: velmora-mkdb [--port N] [--demo] FOLDER\n"
                  "       velmora-mkdb --config-only FOLDER\n"
                  "\n"
+                 "在 FOLDER 中新建控制台数据库 DB.MDB（已有的不会被覆盖）。\n"
                  "Makes a new database DB.MDB for the Velmora console in FOLDER (the\n"
                  "installed console keeps its data in " VELMORA_DATA_FOLDER "). The database is\n"
                  "keyed with VELMORA_DB_PASSWORD (default: the delivered key) and holds every\n"
@@ -183,6 +187,12 @@ void usage(std::FILE *to)
                  "  --help         show this text\n"
                  "\n"
                  "Exit status: 0 done, 1 the file could not be made, 2 wrong arguments.\n");
+}
+
+// One mistake, one line.
+void oneLine(const QString &text)
+{
+    std::fprintf(stderr, "velmora-mkdb: %s\n", text.toUtf8().constData());
 }
 
 } // namespace
@@ -206,20 +216,24 @@ int main(int argc, char *argv[])
         }
         bool ok = false;
         port = args.value(1).toInt(&ok);
-        if (args[0] != QLatin1String("--port") || !ok || port < 1 || port > 4) {
-            std::fprintf(stderr, "velmora-mkdb: %s: unknown option or port not 1 to 4\n", qPrintable(args[0]));
-            usage(stderr);
+        if (args[0] != QLatin1String("--port")) {
+            oneLine(QStringLiteral("未知选项“%1”（--help 显示用法）").arg(args[0]));
+            return 2;
+        }
+        if (!ok || port < 1 || port > 4) {
+            oneLine(QStringLiteral("--port 后应为串口号 1 到 4，而不是“%1”").arg(args.value(1)));
             return 2;
         }
         args = args.mid(2);
     }
     if (args.size() != 1) {
-        usage(stderr);
+        oneLine(args.isEmpty() ? QStringLiteral("缺少文件夹 FOLDER（--help 显示用法）")
+                               : QStringLiteral("只能给一个文件夹，多余的参数“%1”").arg(args[1]));
         return 2;
     }
     const QString folder = args[0];
     if (!QDir(folder).exists()) {
-        std::fprintf(stderr, "velmora-mkdb: no folder %s\n", qPrintable(folder));
+        oneLine(QStringLiteral("没有文件夹“%1”").arg(folder));
         return 1;
     }
     try {
@@ -230,7 +244,7 @@ int main(int argc, char *argv[])
             return 0;
         }
     } catch (const velmora::DbError &e) {
-        std::fprintf(stderr, "velmora-mkdb: %s\n", e.what());
+        oneLine(velmora::toolErrorLine(e));
         return 1;
     }
     const QString existing = velmora::findFileNoCase(folder, QStringLiteral("DB.MDB"));
@@ -247,7 +261,7 @@ int main(int argc, char *argv[])
             }
         }
     } catch (const velmora::DbError &e) {
-        std::fprintf(stderr, "velmora-mkdb: %s\n", e.what());
+        oneLine(velmora::toolErrorLine(e));
         return 1;
     }
     std::printf("%s\n", qPrintable(path));

@@ -20,6 +20,8 @@ namespace {
 const QString kOpening = QStringLiteral("正在打开,请稍候...");
 const QString kLoaded = QStringLiteral("打开完毕,请填写表单");
 const QString kRefused = QStringLiteral("无法打开此网页");
+// Above our own error page "please fill in the form" would be wrong.
+const QString kNotOpened = QStringLiteral("未能打开反馈页面,原因见下方");
 const QString kRefusedDetail = QStringLiteral("反馈地址无效:只能打开 http、https 或 file 地址。");
 const QString kUnreachableDetail = QStringLiteral(
     "无法打开 %1 。请检查网络连接,以及 config.ini 中 [web] 一节的 FeedBack 地址;仍然打不开时,请联系安装单位。");
@@ -131,9 +133,11 @@ TForm1::TForm1(QWidget *parent)
             && info.url().scheme() != QLatin1String("data")) {
             // Nothing answered (the engine's page would be in English); a
             // server's own error page stays.
-            wb->setHtml(errorPage(kUnreachableDetail.arg(info.url().toDisplayString()), info.errorString()));
+            showError(errorPage(kUnreachableDetail.arg(info.url().toDisplayString()), info.errorString()));
             return;
         }
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus && info.url().scheme() != QLatin1String("data"))
+            showingError_ = false;
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus
             || info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
             wbDocumentComplete();
@@ -156,15 +160,21 @@ void TForm1::FormShow()
     const QUrl url = feedbackUrl(feedbackAddress(DataFolder(), builtInFeedbackAddress()));
     if (url.isEmpty()) {
         // An error page like the engine's own, so the load still ends.
-        wb->setHtml(errorPage(kRefusedDetail));
+        showError(errorPage(kRefusedDetail));
         return;
     }
     wb->setUrl(url);
 }
 
+void TForm1::showError(const QString &page)
+{
+    showingError_ = true;
+    wb->setHtml(page);
+}
+
 void TForm1::wbDocumentComplete()
 {
-    Label1->setText(kLoaded);
+    Label1->setText(showingError_ ? kNotOpened : kLoaded);
 }
 
 } // namespace velmora

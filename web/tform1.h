@@ -47,7 +47,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void showError(const QString &page);
+
     bool shown_ = false;
+    bool showingError_ = false;
 };
 
 } // namespace velmora

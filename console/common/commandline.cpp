@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "dialogs.h"
 #include "programfolder.h"
 
 #include <QFile>
@@ -27,6 +28,18 @@ std::string dataFolderOfThisProgram()
     const QString folder = dataFolderFor(QFileInfo(program).absolutePath(), QStringLiteral(VELMORA_INSTALL_FOLDER),
                                          QStringLiteral(VELMORA_DATA_FOLDER));
     return QFile::encodeName(folder).toStdString();
+}
+
+QString toolErrorLine(const std::exception &e)
+{
+    const ErrorText text = errorText(e);
+    QString line = text.text;
+    if (!text.detail.isEmpty())
+        line += QStringLiteral("（%1）").arg(text.detail);
+    for (QChar &c : line)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    return line.simplified();
 }
 
 } // namespace velmora

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+
+#include <exception>
 #include <string>
 
 namespace velmora {
@@ -13,5 +16,10 @@ bool printedHelp(int argc, char *argv[], const std::string &text);
 // The data folder of the running program file, known before Qt starts: the
 // one DataFolder() gives once it has.
 std::string dataFolderOfThisProgram();
+
+// An error as one line for a command-line tool: the Chinese sentence of what
+// failed and what to do, the provider's words after it in brackets; control
+// characters shown as spaces.
+QString toolErrorLine(const std::exception &e);
 
 } // namespace velmora

@@ -72,8 +72,9 @@ void errorBox(const QString &text) { errorBox(ErrorText{text, {}}); }
 
 void errorBox(const ErrorText &text)
 {
-    dialogs().message(
-        {QCoreApplication::applicationName(), text.text, Icon::Critical, Buttons::Ok, Answer::Ok, text.detail});
+    // The program's file name ("velmora") tells an operator nothing.
+    const QString detail = text.detail.trimmed() == text.text.trimmed() ? QString() : text.detail;
+    dialogs().message({QStringLiteral("提示"), text.text, Icon::Critical, Buttons::Ok, Answer::Ok, detail});
 }
 
 void errorBox(const std::exception &e) { errorBox(errorText(e)); }
@@ -83,8 +84,9 @@ ErrorText errorText(const std::exception &e)
     const QString own = QString::fromUtf8(e.what());
     if (const auto *explained = dynamic_cast<const ExplainedError *>(&e)) {
         const QString sentence = explained->explanation();
+        // The same words twice say nothing more.
         if (!sentence.isEmpty())
-            return {sentence, own};
+            return {sentence, sentence.contains(own.trimmed()) ? QString() : own};
     }
     return {own, {}};
 }

@@ -46,6 +46,9 @@ QString ProgramFolder()
 {
     if (!overrideFolder().isEmpty())
         return overrideFolder();
+    // Before the application object exists (--help), Qt cannot tell and warns.
+    if (!QCoreApplication::instance())
+        return withSlash(QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath());
     return withSlash(QCoreApplication::applicationDirPath());
 }
 

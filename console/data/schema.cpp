@@ -136,8 +136,10 @@ void createDatabase(const QString &path, const QString &key, int port)
     QFile claim(path);
     if (!claim.open(QIODevice::NewOnly)) {
         if (claim.exists())
-            throw DbError(QStringLiteral("'%1' already exists; it is left as it is.").arg(path));
-        throw DbError(QStringLiteral("Cannot create '%1': %2").arg(path, claim.errorString()));
+            throw DbError(QStringLiteral("'%1' already exists; it is left as it is.").arg(path), 0,
+                          QStringLiteral("%1 已经存在，没有改动它。要新建数据库，请先把原文件移走。").arg(path));
+        throw DbError(QStringLiteral("Cannot create '%1': %2").arg(path, claim.errorString()), 0,
+                      QStringLiteral("无法新建 %1，请检查文件夹的权限和磁盘空间。").arg(path));
     }
     claim.close();
     try {

@@ -55,6 +55,13 @@ void addError(AlarmOutcome &outcome, const std::exception &e)
 
 bool isAlarmMode(const QString &mode) { return mode.size() == 1 && mode[0] >= u'0' && mode[0] <= u'6'; }
 
+QStringList alarmModeNames() { return {"N±0", "N±1", "N±2", "N±3", "N±4", "N±5", "全部"}; }
+
+QString alarmModeName(const QString &mode)
+{
+    return isAlarmMode(mode) ? alarmModeNames().value(mode.toInt()) : mode;
+}
+
 QList<int> alarmRange(int n, int k)
 {
     QList<int> range;

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace velmora {
 
@@ -40,6 +41,11 @@ QList<int> alarmRange(int n, int k);
 
 // Whether `mode` is an alarm mode: "0" … "5" (N±k) or "6" (全部).
 bool isAlarmMode(const QString &mode);
+// The modes as an operator reads them: "N±0" … "N±5", "全部".
+QStringList alarmModeNames();
+// One stored mode as an operator reads it ("2" → "N±2"); any other text as
+// it is.
+QString alarmModeName(const QString &mode);
 
 // Handles one received frame. Anything not beginning with "X" changes
 // nothing. An alarm frame of five bytes or more marks the range of its input

@@ -15,11 +15,19 @@ void moveTo(DayPlan &plan, const QString &running, const QString &target)
 
 } // namespace
 
-DayPlan planDay(const QDate &today, const std::optional<SpecialDay> &special, const QString &running,
+DayPlan planDay(const QDate &today, const std::optional<SpecialDay> &given, const QString &running,
                 const CalendarState &state)
 {
     DayPlan plan;
     plan.state = state;
+    std::optional<SpecialDay> special = given;
+    // A day naming no program the host has (a row written by hand, "99") must
+    // not stop the everyday program: the day counts as ordinary, and says so.
+    if (special && !isDayProgram(special->program)) {
+        plan.warning = QStringLiteral("特殊日期 %1 的程序“%2”无效，今日按平日运行；请在“特殊日期”中改正")
+                           .arg(special->date.toString(Qt::ISODate), special->program);
+        special.reset();
+    }
     if (!special) {
         // The first ordinary day after special ones: back to every day.
         if (state.active) {

@@ -21,6 +21,9 @@ struct DayPlan {
     // status bar names it), none on an ordinary day or after an operator's
     // own choice.
     std::optional<SpecialDay> chosen;
+    // Set when today's special day could not be followed (it names no valid
+    // program): the day ran as an ordinary one, and the operator is told.
+    QString warning;
 };
 
 // The day's program on `today`: `special` is today's special day, if any,

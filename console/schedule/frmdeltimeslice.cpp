@@ -7,6 +7,7 @@
 #include "weekview.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -18,8 +19,12 @@ TfrmDelTimeSlice::TfrmDelTimeSlice(WeekView &view, QWidget *parent) : QDialog(pa
 {
     setObjectName(QStringLiteral("frmDelTimeSlice"));
     setWindowTitle(QStringLiteral("删除时间段"));
-    setFixedSize(289, 116);
+    setFixedSize(289, 140);
     auto *column = new QVBoxLayout(this);
+    lblSlot = new QLabel(this);
+    lblSlot->setObjectName(QStringLiteral("lblSlot"));
+    lblSlot->setTextFormat(Qt::PlainText);
+    column->addWidget(lblSlot);
     rb = new QRadioButton(QStringLiteral("只在该天删除"), this);
     rb->setObjectName(QStringLiteral("rb"));
     rb->setChecked(true);
@@ -75,6 +80,15 @@ void TfrmDelTimeSlice::SpeedButton1Click()
         return;
     offerSync(ShownExeID, QStringLiteral("同步可能需要较长时间，请耐心等待！\n\n同步时电脑会暂时失去响应，请不要进行其它操作！"));
     guarded([this] { view_.updateFlag(); });
+}
+
+void TfrmDelTimeSlice::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    const QString day = view_.visibleWeekday();
+    lblSlot->setText(QStringLiteral("时间段：“%1”").arg(SelSliceName));
+    lblSlot->setToolTip(SelSliceName);
+    rb->setText(QStringLiteral("只在%1删除").arg(day.isEmpty() ? QStringLiteral("该天") : day));
 }
 
 void TfrmDelTimeSlice::SpeedButton2Click() { reject(); }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 class QRadioButton;
 
@@ -23,12 +24,17 @@ public:
     // refreshes and sends nothing.
     static void DelTimeSlice(const QString &slotId);
 
+    // Names the slot and the day it is about, so the wrong one is not deleted.
+    QLabel *lblSlot;
     QRadioButton *rb, *rbAll;
     QPushButton *SpeedButton1, *SpeedButton2;
 
 public slots:
     void SpeedButton1Click();
     void SpeedButton2Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     WeekView &view_;

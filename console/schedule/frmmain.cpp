@@ -498,13 +498,14 @@ void TfrmMain::showGlancePrograms()
 
 QString TfrmMain::calendarText() const { return calendarPanel_ ? calendarPanel_->text() : QString(); }
 
-void TfrmMain::showCalendarDay(const QString &text)
+void TfrmMain::showCalendarDay(const QString &text, bool fault)
 {
     if (!calendarPanel_) {
         calendarPanel_ = new QLabel(this);
         calendarPanel_->setObjectName(QStringLiteral("calendarPanel"));
         statusBar()->addWidget(calendarPanel_);
     }
+    calendarPanel_->setStyleSheet(fault ? QStringLiteral("QLabel { color: red; }") : QString());
     calendarPanel_->setText(text);
     calendarPanel_->setVisible(!text.isEmpty());
 }
@@ -768,6 +769,9 @@ void TfrmMain::timerEXETimer()
             SyncTime();
             updateFlag();
             applyDayProgram();
+            // Yesterday's tab gives way to today's; a day the operator chose stays.
+            if (pc1->currentIndex() == (todayTab() + 6) % 7)
+                pc1->setCurrentIndex(todayTab());
         }
     } catch (const std::exception &e) {
         if (!nested)
@@ -905,7 +909,10 @@ DayPlan TfrmMain::planToday(const QString &running)
     // Stored first: no transaction is open while a command waits.
     if (plan.state != before)
         calendar.setState(plan.state);
-    showCalendarDay(plan.chosen ? calendarDayText(*plan.chosen) : QString());
+    if (!plan.warning.isEmpty())
+        showCalendarDay(plan.warning, true);
+    else
+        showCalendarDay(plan.chosen ? calendarDayText(*plan.chosen) : QString());
     return plan;
 }
 

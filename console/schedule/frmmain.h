@@ -188,7 +188,7 @@ private:
     void noteOperatorChoice();
     // The status bar's calendar words ("今日：期末考试 → 程序03"), none when
     // the calendar did not choose today's program.
-    void showCalendarDay(const QString &text);
+    void showCalendarDay(const QString &text, bool fault = false);
 
     std::array<QTableWidget *, 7> lists_{};
     QLabel *statusPanel_ = nullptr;

@@ -247,6 +247,11 @@ void TfrmNewExe::buildHead(QVBoxLayout *column)
     head->addWidget(dtstart, 1, 1);
     head->addWidget(label(this, nullptr, "结束时间"), 1, 2);
     head->addWidget(dtend, 1, 3);
+    // The name rule is told while typing, not only on save.
+    lblNameRule = new QLabel(this);
+    lblNameRule->setObjectName(QStringLiteral("lblNameRule"));
+    lblNameRule->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+    head->addWidget(lblNameRule, 2, 2, 1, 2);
     column->addLayout(head);
 }
 
@@ -421,7 +426,10 @@ void TfrmNewExe::connectHandlers()
         b->setAutoDefault(false);
     // Every edit of the name by the operator, typed or picked, loads the slot
     // of that name; the editor's own changes of the text are blocked.
-    connect(cmbTimeslice, &QComboBox::editTextChanged, this, [this] { guarded([this] { cmbTimesliceChange(); }); });
+    connect(cmbTimeslice, &QComboBox::editTextChanged, this, [this](const QString &name) {
+        lblNameRule->setText(name.isEmpty() ? QString() : nameRefusal(name, kSlotNameRule));
+        guarded([this] { cmbTimesliceChange(); });
+    });
     connect(sbSave, &QPushButton::clicked, this, &TfrmNewExe::sbSaveClick);
     connect(SpeedButton5, &QPushButton::clicked, this, &TfrmNewExe::SpeedButton5Click);
     connect(SpeedButton1, &QPushButton::clicked, this, &TfrmNewExe::SpeedButton1Click);
@@ -511,6 +519,8 @@ void TfrmNewExe::BasicSet()
     clbWeek->item(5)->setCheckState(Qt::Unchecked);
     clbWeek->item(6)->setCheckState(Qt::Unchecked);
     lbMusic->clear();
+    // A new slot starts as a new slot: the last one's loop does not carry over.
+    cbCyc->setChecked(false);
     fillSources();
     for (QComboBox *box : cmbinput)
         box->setCurrentText(QStringLiteral("00"));
@@ -696,11 +706,11 @@ bool TfrmNewExe::overlapAccepted(const QString &replaced)
     for (const QString &id : store.ids(programId()))
         if (id != replaced)
             others.push_back(store.load(id.toLongLong()));
-    const QStringList names = overlappingSlots(draft(), others);
-    if (names.isEmpty())
+    const QStringList overlaps = overlapDetails(draft(), others);
+    if (overlaps.isEmpty())
         return true;
-    return confirm(QStringLiteral("该时间段与\"%1\"时间重叠，并共用分区、电源或音源，主机和电脑会重复驱动同一输出！\n\n仍要保存吗？")
-                       .arg(names.join(QStringLiteral("\"、\""))));
+    return confirm(QStringLiteral("该时间段与以下时间段时间重叠，并共用同一输出，主机和电脑会重复驱动它们！\n\n%1\n\n仍要保存吗？")
+                       .arg(overlaps.join(u'\n')));
 }
 
 void TfrmNewExe::showChange()

@@ -57,6 +57,7 @@ public:
     bool ExeChanged = false;
 
     QLabel *Label32;
+    QLabel *lblNameRule;
     QComboBox *cmbExe, *cmbTimeslice;
     QTimeEdit *dtstart, *dtend;
     QListWidget *clbWeek;

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -83,6 +84,9 @@ TfrmSpecialDays::TfrmSpecialDays(QWidget *parent) : QDialog(parent)
     calendar->setGridVisible(true);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setMinimumSize(420, 360);
+    // The console speaks Chinese whatever the desktop's language: month and
+    // weekday names too.
+    calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     row->addWidget(calendar, 3);
 
     auto *side = new QVBoxLayout;
@@ -268,7 +272,13 @@ void TfrmSpecialDays::btnImportClick()
         lines = lines.mid(0, kPreviewLines);
         lines << QStringLiteral("……另有%1天").arg(more);
     }
-    if (!confirm(QStringLiteral("将导入以下特殊日期（%1）：\n\n%2\n\n确实要导入吗？").arg(total, lines.join(u'\n'))))
+    QString question = QStringLiteral("将导入以下特殊日期（%1）：\n\n%2\n\n").arg(total, lines.join(u'\n'));
+    for (const QString &note : previewNotes(preview))
+        question += note + u'\n';
+    // The program comes from the window's choice; say it so it is not missed.
+    question += QStringLiteral("\n这些日期都将%1（即窗口中所选的程序；要用别的程序，请取消后另选）。确实要导入吗？")
+                    .arg(program.isEmpty() ? QStringLiteral("停播") : QStringLiteral("运行") + dayProgramText(program));
+    if (!confirm(question))
         return;
     if (!guarded([&] { SpecialDayStore().put(preview.added); }))
         return;

@@ -2,6 +2,8 @@
 
 #include <libical/ical.h>
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 #include <map>
@@ -54,12 +56,49 @@ std::vector<QDate> occurrences(icalcomponent *event, const icaltimetype &start, 
     return days;
 }
 
+// libical keeps going past what it cannot read and leaves an X-LIC-ERROR
+// property where it was.
+int parseErrors(icalcomponent *c)
+{
+    int n = icalcomponent_count_properties(c, ICAL_XLICERROR_PROPERTY);
+    for (icalcomponent *child = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); child;
+         child = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+        n += parseErrors(child);
+    return n;
+}
+
+// iCalendar is UTF-8; Chinese calendars exported by older programs are often
+// GBK. Those are read as GB18030 (a superset) and the preview says so.
+QByteArray asUtf8(const QByteArray &text, bool &converted)
+{
+    converted = false;
+    QStringDecoder utf8(QStringConverter::Utf8);
+    (void)QString(utf8(text));
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder gb18030("GB18030");
+    if (!gb18030.isValid())
+        return text;
+    const QString decoded = gb18030(text);
+    if (gb18030.hasError())
+        return text;
+    converted = true;
+    return decoded.toUtf8();
+}
+
 } // namespace
 
 NotICalendar::NotICalendar() : std::runtime_error("所选文件不是iCalendar日历文件(.ics),不能导入!") {}
 
 std::vector<SpecialDay> icsDays(const QByteArray &text, const QDate &from, const QDate &to)
 {
+    return readIcs(text, from, to).days;
+}
+
+IcsRead readIcs(const QByteArray &original, const QDate &from, const QDate &to)
+{
+    IcsRead read;
+    const QByteArray text = asUtf8(original, read.fromGb18030);
     // libical reads almost anything as a component with error notes; an
     // iCalendar file begins with its calendar.
     QByteArray head = text.left(64);
@@ -75,14 +114,24 @@ std::vector<SpecialDay> icsDays(const QByteArray &text, const QDate &from, const
         calendar = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT);
     if (!calendar)
         throw NotICalendar();
+    read.malformed = parseErrors(root.get());
 
     // By date: a later event on the same day adds its summary.
     std::map<QDate, QString> days;
     for (icalcomponent *event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
          event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
-        const icaltimetype start = icalcomponent_get_dtstart(event);
-        if (icaltime_is_null_time(start) || !start.is_date)
+        // An event with a part libical could not read (say RRULE:FREQ=SOMETIMES)
+        // is left out rather than guessed at; the preview counts it.
+        if (icalcomponent_count_properties(event, ICAL_XLICERROR_PROPERTY) > 0)
             continue;
+        const icaltimetype start = icalcomponent_get_dtstart(event);
+        if (icaltime_is_null_time(start))
+            continue;
+        if (!start.is_date) {
+            if (dateOf(start) >= from && dateOf(start) <= to)
+                ++read.timedEvents;
+            continue;
+        }
         const icaltimetype end = icalcomponent_get_dtend(event);
         // DTEND of an all-day event is the day after its last.
         const qint64 length =
@@ -102,17 +151,20 @@ std::vector<SpecialDay> icsDays(const QByteArray &text, const QDate &from, const
             }
         }
     }
-    std::vector<SpecialDay> result;
     for (const auto &[day, note] : days)
-        result.push_back({day, QString(), note});
-    return result;
+        read.days.push_back({day, QString(), note});
+    return read;
 }
 
 ImportPreview previewIcsImport(const QByteArray &text, const QString &program, const QDate &from, const QDate &to,
                                SpecialDayStore &store)
 {
     ImportPreview preview;
-    preview.added = icsDays(text, from, to);
+    IcsRead read = readIcs(text, from, to);
+    preview.added = std::move(read.days);
+    preview.timedEvents = read.timedEvents;
+    preview.malformed = read.malformed;
+    preview.fromGb18030 = read.fromGb18030;
     if (preview.added.empty())
         return preview;
     std::map<QDate, SpecialDay> stored;
@@ -142,6 +194,18 @@ QStringList previewLines(const ImportPreview &preview)
         lines << line;
     }
     lines << QStringLiteral("共%1天，其中替换%2天").arg(preview.added.size()).arg(preview.overwritten.size());
+    return lines;
+}
+
+QStringList previewNotes(const ImportPreview &preview)
+{
+    QStringList lines;
+    if (preview.fromGb18030)
+        lines << QStringLiteral("注意：文件不是UTF-8编码，已按GB18030（GBK）读取，请核对以上名称。");
+    if (preview.timedEvents > 0)
+        lines << QStringLiteral("略过%1个有具体时间的事件（只有全天事件才是特殊日期）。").arg(preview.timedEvents);
+    if (preview.malformed > 0)
+        lines << QStringLiteral("文件中有%1处无法识别的内容，相关事件未导入，请检查文件。").arg(preview.malformed);
     return lines;
 }
 

@@ -25,11 +25,25 @@ public:
 // left out. Throws NotICalendar.
 std::vector<SpecialDay> icsDays(const QByteArray &text, const QDate &from, const QDate &to);
 
+// What reading a file found besides the days: timed events in the window
+// (left out), places libical could not read (their events left out), and
+// whether the text had to be read as GB18030 because it was no UTF-8.
+struct IcsRead {
+    std::vector<SpecialDay> days;
+    int timedEvents = 0;
+    int malformed = 0;
+    bool fromGb18030 = false;
+};
+IcsRead readIcs(const QByteArray &text, const QDate &from, const QDate &to);
+
 // What an import would do: the new days, and the special days already
 // stored on the dates of some of them (those it would overwrite).
 struct ImportPreview {
     std::vector<SpecialDay> added;
     std::vector<SpecialDay> overwritten;
+    int timedEvents = 0;
+    int malformed = 0;
+    bool fromGb18030 = false;
 };
 
 // The days of `text` from `from` to `to` made special days running
@@ -41,5 +55,8 @@ ImportPreview previewIcsImport(const QByteArray &text, const QString &program, c
 // "（替换 程序03 期末考试）" where it overwrites a day), and a last line
 // counting them.
 QStringList previewLines(const ImportPreview &preview);
+// A line for each thing the operator should know before storing: a GB18030
+// file, timed events left out, places that could not be read.
+QStringList previewNotes(const ImportPreview &preview);
 
 } // namespace velmora

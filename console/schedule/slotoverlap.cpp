@@ -47,6 +47,32 @@ QStringList overlappingSlots(const SlotDraft &slot, const std::vector<SlotDraft>
     return names;
 }
 
+QString sharedOutputs(const SlotDraft &a, const SlotDraft &b)
+{
+    QStringList parts;
+    const auto shared = [&](const QString &kind, const QStringList &x, const QStringList &y) {
+        QStringList both;
+        for (const QString &id : x)
+            if (y.contains(id) && !both.contains(id))
+                both << id;
+        if (!both.isEmpty())
+            parts << kind + both.join(u'、');
+    };
+    shared(QStringLiteral("分区"), a.zones, b.zones);
+    shared(QStringLiteral("电源"), a.powers, b.powers);
+    shared(QStringLiteral("音源"), sourcesOf(a), sourcesOf(b));
+    return parts.join(u'；');
+}
+
+QStringList overlapDetails(const SlotDraft &slot, const std::vector<SlotDraft> &others)
+{
+    QStringList lines;
+    for (const SlotDraft &other : others)
+        if (slotsOverlap(slot, other))
+            lines << QStringLiteral("“%1” %2-%3（共用%4）").arg(other.name, other.start, other.end, sharedOutputs(slot, other));
+    return lines;
+}
+
 std::vector<QStringList> overlapsOn(const QString &weekday, const std::vector<SlotDraft> &drafts)
 {
     std::vector<SlotDraft> onDay;

@@ -6,8 +6,19 @@
 #include "hostlink/serialdevices.h"
 
 #include <exception>
+#include <map>
 
 namespace velmora {
+
+namespace {
+// Why each COM number last failed to open in 修改, until it opens: the tab
+// must not call a device that was just refused "已连接".
+std::map<int, QString> &lastFailures()
+{
+    static std::map<int, QString> failures;
+    return failures;
+}
+} // namespace
 
 bool switchCommPort(int port, QString *failure)
 {
@@ -23,11 +34,16 @@ bool switchCommPort(int port, QString *failure)
         p->setCommPort(port);
         p->setInputLen(0);
         p->setPortOpen(true);
+        lastFailures().erase(port);
+        // As after a re-plug: the host gets the time and the running
+        // program again (once the settings window lets go).
+        emit p->reopened();
         return true;
     } catch (const SerialError &e) {
         why = e.operatorText();
     } catch (const std::exception &) {
     }
+    lastFailures()[port] = why.isEmpty() ? QStringLiteral("打开失败") : why;
     if (failure)
         *failure = why;
     try {
@@ -53,7 +69,10 @@ QString comMappingText(int port)
     const ComMapping mapping = comMapping(port);
     const SerialDevice device = describeSerialDevice(mapping.device);
     // A stable name or another link says which line it is now.
-    QString text = QStringLiteral("COM%1：%2%3").arg(port).arg(mapping.device, deviceStateText(device, true));
+    QString state = deviceStateText(device, true);
+    if (lastFailures().count(port) && device.state == SerialDevice::State::Present)
+        state.replace(QStringLiteral("已连接"), QStringLiteral("设备存在，但刚才打开失败"));
+    QString text = QStringLiteral("COM%1：%2%3").arg(port).arg(mapping.device, state);
     if (mapping.source == ComMapping::Source::Environment)
         text += QStringLiteral(" 由环境变量 VELMORA_COM%1 指定").arg(port);
     return text;

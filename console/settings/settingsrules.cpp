@@ -1,6 +1,7 @@
 #include "settingsrules.h"
 
 #include "data/ids.h"
+#include "hostlink/alarm.h"
 
 namespace velmora {
 
@@ -11,7 +12,7 @@ const QString kMicrophone = QStringLiteral("麦克风");
 
 } // namespace
 
-QStringList alarmModeItems() { return {"N±0", "N±1", "N±2", "N±3", "N±4", "N±5", "全部"}; }
+QStringList alarmModeItems() { return alarmModeNames(); }
 
 QStringList sourceTypes() { return {"CD机", "MP3机", kSoundCard, "收音机", kMicrophone}; }
 

@@ -36,6 +36,7 @@ TfrmEnter::TfrmEnter(QWidget *parent)
                                this);
     lblNoPassword->setObjectName(QStringLiteral("lblNoPassword"));
     lblNoPassword->setWordWrap(true);
+    lblNoPassword->setMinimumWidth(320);
     lblNoPassword->setStyleSheet(QStringLiteral("QLabel { color: #b05000; }"));
     lblNoPassword->hide();
 
@@ -103,6 +104,10 @@ void TfrmEnter::FormShow()
             cmbyhm->addItem(user.name);
         cmbyhm->setCurrentIndex(cmbyhm->count() > 0 ? 0 : -1);
         lblNoPassword->setVisible(administratorWithoutPassword());
+        // The window was laid out without the hint: grow it to the wrapped
+        // text, or its second line is cut off.
+        layout()->activate();
+        adjustSize();
     });
 }
 

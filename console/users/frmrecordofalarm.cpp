@@ -1,9 +1,21 @@
 #include "frmrecordofalarm.h"
 
 #include "common/dialogs.h"
+#include "hostlink/alarm.h"
 #include "hostlink/alarmstore.h"
 
 namespace velmora {
+
+namespace {
+// The log keeps the mode's number; the operator reads "N±2".
+ResultSet withModeNames(ResultSet rows)
+{
+    for (QStringList &row : rows.rows)
+        if (row.size() > 2)
+            row[2] = alarmModeName(row[2]);
+    return rows;
+}
+} // namespace
 
 TfrmRecordOfAlarm::TfrmRecordOfAlarm(QWidget *parent)
     : RecordsWindow(parent, QStringLiteral("frmRecordOfAlarm"), QStringLiteral("报警记录"),
@@ -19,7 +31,7 @@ TfrmRecordOfAlarm::TfrmRecordOfAlarm(QWidget *parent)
 void TfrmRecordOfAlarm::FormShow()
 {
     resetDates();
-    guarded([this] { ShowRecords([] { return AlarmStore().log(); }); });
+    guarded([this] { ShowRecords([] { return withModeNames(AlarmStore().log()); }); });
 }
 
 void TfrmRecordOfAlarm::dtpEndChange()
@@ -31,7 +43,7 @@ void TfrmRecordOfAlarm::dtpEndChange()
             notice(QStringLiteral("开始时间不能大于结束时间！"));
             return;
         }
-        ShowRecords([this] { return AlarmStore().log(startDate(), endDate()); });
+        ShowRecords([this] { return withModeNames(AlarmStore().log(startDate(), endDate())); });
     });
 }
 

@@ -9,6 +9,7 @@
 #include "data/schema.h"
 #include "data/specialdaystore.h"
 #include "data/sqlite.h"
+#include "support/asnobody.h"
 #include "support/scripteddialogs.h"
 #include "support/testdb.h"
 
@@ -346,6 +347,43 @@ TEST_F(Backup, WhileTheConsoleHoldsTheDatabaseTheWindowRefusesBeforeItsFileDialo
             EXPECT_EQ(entries(folder()), QStringList{"DB.MDB"});
         }
     }
+}
+
+// A user who may not read (back up) or write (restore) the database is told
+// so, by name and with the command that helps.
+TEST_F(Backup, AUserWithoutTheRightsIsToldWhatTheAdministratorMustDo)
+{
+    const QByteArray before = readAll(db());
+    struct Case {
+        const char *what;
+        mode_t file, folder;
+        bool restore;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"backup of an unreadable database", 0600, 0755, false, "不能读取数据库"},
+        {"restore over a read-only database", 0644, 0755, true, "不能改写数据库"},
+        {"restore into a read-only folder", 0666, 0755, true, "不能改写数据库"},
+        {"backup of a readable one", 0644, 0755, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(QFile::encodeName(db()).constData(), c.file), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(program.path()).constData(), c.folder), 0);
+        // The window asks this before its file dialog (no widget is made in
+        // the child: it is forked from a process with threads).
+        const QString said = test::asNobody([&] { return databaseRightsProblem(c.restore); });
+        ::chmod(QFile::encodeName(program.path()).constData(), 0700);
+        ::chmod(QFile::encodeName(db()).constData(), 0600);
+        if (*c.said) {
+            EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << said.toStdString();
+            EXPECT_TRUE(said.contains("sudo adduser nobody velmora")) << said.toStdString();
+            EXPECT_TRUE(said.contains(db())) << said.toStdString();
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        }
+    }
+    EXPECT_EQ(readAll(db()), before);
 }
 
 // A console that starts after the window looked is still kept out by the

@@ -3,6 +3,7 @@
 #include "calendartool.h"
 
 #include "common/clock.h"
+#include "common/programfolder.h"
 #include "data/dm.h"
 #include "data/specialdaystore.h"
 #include "support/qtprint.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <algorithm>
 
 using namespace velmora;
 using velmora::test::TestDb;
@@ -55,9 +58,27 @@ TEST(CalendarToolArguments, DatesAndPrograms)
     using Range = std::optional<std::pair<QDate, QDate>>;
     EXPECT_EQ(parseDateRange("2024-10-01"), (Range{{QDate(2024, 10, 1), QDate(2024, 10, 1)}}));
     EXPECT_EQ(parseDateRange("2024-10-01..2024-10-07"), (Range{{QDate(2024, 10, 1), QDate(2024, 10, 7)}}));
-    for (const char *bad : {"", "2024-10-07..2024-10-01", "2024-13-01", "2024-2-30", "2024-6-1", "2024-10-01..",
-                            "..2024-10-01", "2024-10-01..2024-10-02..2024-10-03", "today"})
+    // Written alike, read alike: "/" for "-", one digit for two.
+    for (const char *same : {"2027-03-02", "2027/03/02", "2027-3-2", "2027/3/2"})
+        EXPECT_EQ(parseDateRange(same), (Range{{QDate(2027, 3, 2), QDate(2027, 3, 2)}})) << same;
+    for (const char *bad : {"", "2024-10-07..2024-10-01", "2024-13-01", "2024-2-30", "2024-06/01", "2024-10-01..",
+                            "..2024-10-01", "2024-10-01..2024-10-02..2024-10-03", "today", "1900-01-01",
+                            "9999-12-31", "20241001"})
         EXPECT_EQ(parseDateRange(bad), Range{}) << bad;
+    // Each mistake is named for what it is.
+    const struct {
+        const char *text, *said;
+    } named[] = {
+        {"2027-02-30", "2027-02-30 不是有效的日期"},
+        {"1900-01-01", "年份应在 2000 到 2099 之间"},
+        {"2027-03-05..2027-03-01", "第一天晚于最后一天"},
+        {"tomorrow", "“tomorrow”不是日期"},
+    };
+    for (const auto &n : named) {
+        const auto range = readDateRange(n.text);
+        ASSERT_TRUE(std::holds_alternative<QString>(range)) << n.text;
+        EXPECT_TRUE(std::get<QString>(range).contains(QString::fromUtf8(n.said))) << std::get<QString>(range).toStdString();
+    }
     EXPECT_EQ(parseDayProgram("03"), std::optional<QString>("03"));
     EXPECT_EQ(parseDayProgram("none"), std::optional<QString>(""));
     for (const char *bad : {"", "3", "00", "09", "10", "NONE", "停播"})
@@ -68,7 +89,7 @@ TEST_F(CalendarTool, AddListAndRemoveARange)
 {
     ToolRun r = calendarTool({folder(), "add", "2024-10-01..2024-10-03", "--program", "none", "--note", "国庆节"});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "added 3 day(s): 停播\n");
+    EXPECT_EQ(r.out, "已添加3天：停播\n");
     r = calendarTool({folder(), "add", "2024-06-20", "--note", "期末考试", "--program", "03"});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
 
@@ -79,7 +100,7 @@ TEST_F(CalendarTool, AddListAndRemoveARange)
 
     r = calendarTool({folder(), "remove", "2024-10-02..2024-10-09"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "removed 2 day(s)\n");
+    EXPECT_EQ(r.out, "已删除2天\n");
     EXPECT_EQ(days(), (std::vector<SpecialDay>{{QDate(2024, 6, 20), "03", "期末考试"}, {QDate(2024, 10, 1), "", "国庆节"}}));
 }
 
@@ -106,6 +127,9 @@ TEST_F(CalendarTool, WrongArgumentsChangeNothing)
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.startsWith("velmora-calendar: ")) << r.err.toStdString();
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        // In Chinese, whatever the mistake.
+        EXPECT_TRUE(std::any_of(r.err.begin(), r.err.end(), [](QChar c) { return c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff; }))
+            << r.err.toStdString();
     }
     EXPECT_TRUE(days().empty());
 }
@@ -117,7 +141,7 @@ TEST_F(CalendarTool, RefusesWhileAConsoleHoldsTheDatabase)
         console.connection();
         const ToolRun r = calendarTool({folder(), "add", "2024-10-01", "--program", "none"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "velmora-calendar: a console holds the database in " + folder() + "; close it first\n");
+        EXPECT_EQ(r.err, "velmora-calendar: 控制台正在使用 " + folder() + " 中的数据库，请先关闭控制台\n");
     }
     EXPECT_TRUE(days().empty());
     EXPECT_EQ(calendarTool({folder(), "add", "2024-10-01", "--program", "none"}).status, 0);
@@ -139,12 +163,12 @@ TEST_F(CalendarTool, ImportPreviewsAndStoresOnlyWithYes)
                      "2024-10-03 国庆节 → 停播\n"
                      "2025-01-01 元旦 → 停播\n"
                      "共4天，其中替换1天\n"
-                     "nothing stored: run again with --yes to store these days\n");
+                     "未保存：加 --yes 再运行一次即保存以上日期\n");
     EXPECT_EQ(days().size(), 1u);
 
     r = calendarTool({folder(), "import", ics, "--yes", "--program", "none"});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.endsWith("stored\n"));
+    EXPECT_TRUE(r.out.endsWith("已保存4天\n")) << r.out.toStdString();
     EXPECT_EQ(days().size(), 4u);
     EXPECT_EQ(days()[1], (SpecialDay{QDate(2024, 10, 2), "", "国庆节"}));
 
@@ -160,5 +184,28 @@ TEST_F(CalendarTool, ImportPreviewsAndStoresOnlyWithYes)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.count('\n'), 1);
     EXPECT_EQ(days().size(), 4u);
+
+    // A calendar with no day to import is no success.
+    QFile empty(other.path() + "/empty.ics");
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n");
+    empty.close();
+    r = calendarTool({folder(), "import", empty.fileName(), "--program", "none", "--yes"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains("没有可导入的日期")) << r.err.toStdString();
+    EXPECT_EQ(days().size(), 4u);
     setClock(nullptr);
+}
+
+// Without a folder the tool works on the console's own data folder.
+TEST_F(CalendarTool, WithoutAFolderItUsesTheConsolesDataFolder)
+{
+    setProgramFolder(folder());
+    ToolRun r = calendarTool({"add", "2024-10-01", "--program", "02"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    r = calendarTool({"list"});
+    setProgramFolder(QString());
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "2024-10-01\t程序02\t\n");
+    EXPECT_EQ(days().size(), 1u);
 }

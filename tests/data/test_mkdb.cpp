@@ -90,7 +90,8 @@ TEST(Mkdb, RefusesToOverwriteAnExistingFile)
     old.close();
     QString err;
     EXPECT_EQ(runMkdb({dir.path()}, &err), 1);
-    EXPECT_TRUE(err.contains("already exists")) << err.toStdString();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("velmora-mkdb: %1/db.MDB 已经存在").arg(dir.path()))) << err.toStdString();
+    EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("keep me"));
     EXPECT_FALSE(QFile::exists(dir.path() + "/DB.MDB"));
@@ -196,8 +197,22 @@ TEST(Mkdb, HelpExplainsTheArgumentsAndWrongOnesAreRefused)
     const QString help = QString::fromUtf8(p.readAllStandardOutput());
     for (const char *word : {"--port N", "--demo", "--config-only", "FOLDER", "VELMORA_DB_PASSWORD"})
         EXPECT_TRUE(help.contains(word)) << word;
-    QString err;
-    EXPECT_EQ(runMkdb({"--port", "5", "/tmp"}, &err), 2);
-    EXPECT_TRUE(err.contains("usage:")) << err.toStdString();
-    EXPECT_EQ(runMkdb({}, &err), 2);
+    // One mistake, one Chinese line naming it.
+    const struct {
+        QStringList args;
+        const char *named;
+    } wrong[] = {
+        {{"--port", "5", "/tmp"}, "“5”"},
+        {{"--port", "x", "/tmp"}, "“x”"},
+        {{"--verbose", "/tmp"}, "“--verbose”"},
+        {{}, "FOLDER"},
+        {{"/tmp", "/var"}, "“/var”"},
+    };
+    for (const auto &w : wrong) {
+        QString err;
+        EXPECT_EQ(runMkdb(w.args, &err), 2) << w.args.join(' ').toStdString();
+        EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
+        EXPECT_TRUE(err.startsWith("velmora-mkdb: ") && err.contains(QString::fromUtf8(w.named))) << err.toStdString();
+        EXPECT_FALSE(err.contains("usage")) << err.toStdString();
+    }
 }

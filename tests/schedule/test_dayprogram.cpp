@@ -69,6 +69,27 @@ TEST(DayProgram, OneDayAtATime)
     }
 }
 
+// A day naming a program the host does not have is an ordinary day, told in
+// words: it never stops the everyday program.
+TEST(DayProgram, ADayWithAnInvalidProgramRunsAsAnOrdinaryDayAndSaysSo)
+{
+    const CalendarState holding{true, "01", {}};
+    for (const QString &bad : {QStringLiteral("99"), QStringLiteral("00"), QStringLiteral("1"), QStringLiteral("ab")}) {
+        SCOPED_TRACE(bad.toStdString());
+        const DayPlan plan = planDay(kToday, SpecialDay{kToday, bad, "考试"}, "01", {});
+        EXPECT_EQ(plan.action, Action::None);
+        EXPECT_FALSE(plan.chosen);
+        EXPECT_EQ(plan.state, CalendarState{});
+        EXPECT_TRUE(plan.warning.contains("2024-06-20") && plan.warning.contains("“" + bad + "”"))
+            << plan.warning.toStdString();
+        // After real special days it returns to every day, as an ordinary day does.
+        const DayPlan back = planDay(kToday, SpecialDay{kToday, bad, "考试"}, "03", holding);
+        EXPECT_EQ(back.action, Action::Run);
+        EXPECT_EQ(back.program, "01");
+    }
+    EXPECT_TRUE(planDay(kToday, SpecialDay{kToday, "03", "考试"}, "01", {}).warning.isEmpty());
+}
+
 TEST(DayProgram, AnOperatorsChoiceIsNotedOnlyWhileTheCalendarHoldsTheDay)
 {
     EXPECT_EQ(operatorChose({true, "01", {}}, kToday), (CalendarState{true, "01", kToday}));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QStringEncoder>
 
 using namespace velmora;
 using velmora::test::TestDb;
@@ -94,4 +95,67 @@ TEST(IcsImport, ThePreviewNamesWhatItWouldOverwriteAndStoresNothing)
         previewIcsImport(schoolCalendar(), QStringLiteral("04"), QDate(2024, 6, 1), QDate(2024, 6, 30), store);
     EXPECT_EQ(exams.added, (std::vector<SpecialDay>{{QDate(2024, 6, 24), "04", kExams}, {QDate(2024, 6, 25), "04", kExams}}));
     EXPECT_TRUE(exams.overwritten.empty());
+}
+
+namespace {
+QByteArray oneDayCalendar(const QByteArray &eventLines)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20241001\r\nUID:a@b\r\n" + eventLines
+           + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+} // namespace
+
+// A GBK file is read as GB18030 and the preview says so; a UTF-8 one is not
+// touched.
+TEST(IcsImport, AGbkFileIsReadAsGb18030AndSaysSo)
+{
+    const QByteArray utf8 = oneDayCalendar("SUMMARY:国庆节\r\n");
+    QStringEncoder toGb("GB18030");
+    const QByteArray gbk = toGb(QString::fromUtf8(utf8));
+    ASSERT_NE(gbk, utf8);
+
+    const IcsRead read = readIcs(gbk, QDate(2024, 1, 1), QDate(2024, 12, 31));
+    EXPECT_TRUE(read.fromGb18030);
+    EXPECT_EQ(read.days, (std::vector<SpecialDay>{{QDate(2024, 10, 1), "", "国庆节"}}));
+    EXPECT_FALSE(readIcs(utf8, QDate(2024, 1, 1), QDate(2024, 12, 31)).fromGb18030);
+
+    TestDb db;
+    SpecialDayStore store(db.dm());
+    const QStringList lines =
+        previewNotes(previewIcsImport(gbk, QString(), QDate(2024, 1, 1), QDate(2024, 12, 31), store));
+    EXPECT_TRUE(lines.filter(QStringLiteral("GB18030")).size() == 1) << lines.join(u'\n').toStdString();
+}
+
+// What the import leaves out is told: an event libical cannot read is not
+// guessed at, and timed events in the window are counted.
+TEST(IcsImport, ThePreviewTellsWhatWasLeftOut)
+{
+    struct Case {
+        const char *what;
+        QByteArray text;
+        size_t days;
+        int malformed;
+        int timed;
+    };
+    const Case cases[] = {
+        {"a good all-day event", oneDayCalendar("SUMMARY:国庆节\r\n"), 1, 0, 0},
+        {"an unknown frequency", oneDayCalendar("RRULE:FREQ=SOMETIMES\r\nSUMMARY:国庆节\r\n"), 0, 1, 0},
+        {"the school's file", schoolCalendar(), 7, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const IcsRead read = readIcs(c.text, QDate(2024, 1, 1), QDate(2026, 12, 31));
+        EXPECT_EQ(read.days.size(), c.days);
+        EXPECT_EQ(read.malformed > 0, c.malformed > 0);
+        EXPECT_EQ(read.timedEvents, c.timed);
+    }
+    TestDb db;
+    SpecialDayStore store(db.dm());
+    const QStringList lines = previewNotes(
+        previewIcsImport(oneDayCalendar("RRULE:FREQ=SOMETIMES\r\nSUMMARY:国庆节\r\n"), QString(), QDate(2024, 1, 1),
+                         QDate(2024, 12, 31), store));
+    EXPECT_EQ(lines.filter(QStringLiteral("无法识别")).size(), 1) << lines.join(u'\n').toStdString();
+    const QStringList school =
+        previewNotes(previewIcsImport(schoolCalendar(), QString(), QDate(2024, 6, 1), QDate(2024, 6, 30), store));
+    EXPECT_EQ(school.filter(QStringLiteral("略过1个有具体时间的事件")).size(), 1) << school.join(u'\n').toStdString();
 }

@@ -147,6 +147,7 @@ TEST_F(RunnerWindow, ANewDayRenewsTheMarksAtOneSecondPastMidnightOrTheFirstTickA
     for (const Case &c : cases) {
         start(QDateTime(monday, QTime(23, 59, 58)));
         tickAt(QDateTime(monday, QTime(23, 59, 59)));
+        EXPECT_EQ(frm_->pc1->currentIndex(), 1);
         for (qsizetype i = 0; i + 1 < c.ticks.size(); ++i) {
             tickAt(QDateTime(tuesday, c.ticks[i]));
             EXPECT_EQ(slotMark(a), "1");
@@ -158,6 +159,8 @@ TEST_F(RunnerWindow, ANewDayRenewsTheMarksAtOneSecondPastMidnightOrTheFirstTickA
         EXPECT_EQ(slotMark(a), "0");
         EXPECT_EQ(slotMark(b), "1");
         EXPECT_EQ(SliceState, SliceUnknown);
+        // The week view turns to the new day with it.
+        EXPECT_EQ(frm_->pc1->currentIndex(), 2);
         // Renewed once: the next tick sends nothing.
         tickAt(QDateTime(tuesday, c.ticks.last().addSecs(1)));
         EXPECT_EQ(line_.readAll(), QByteArray());

@@ -1,6 +1,7 @@
 #include "slotfixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -10,6 +11,8 @@ using namespace velmora::test;
 namespace {
 
 const QStringList kWorkdays = {"星期一", "星期二", "星期三", "星期四", "星期五"};
+// The main window's tabs start with Sunday.
+const QStringList kWeekdayOfTab = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
 const char *const kSyncWait = "同步可能需要较长时间，请耐心等待！\n\n同步时电脑会暂时失去响应，请不要进行其它操作！";
 
 class SlotDelete : public SlotWindows {
@@ -31,6 +34,9 @@ protected:
     {
         select(tab, name);
         return whileShown(&del(), [&] { main_->N21Click(); }, [&] {
+            // The window names what it is about.
+            EXPECT_EQ(del().lblSlot->text(), "时间段：“" + name + "”");
+            EXPECT_EQ(del().rb->text(), "只在" + kWeekdayOfTab[tab] + "删除");
             (forGood ? del().rbAll : del().rb)->setChecked(true);
             del().SpeedButton1->click();
         });

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -121,6 +122,35 @@ TEST_F(SlotEditor, EndMustBeAfterStartToTheMinute)
             << c.start.toString().toStdString() << "-" << c.end.toString().toStdString();
     }
     EXPECT_EQ(slotCount(), 0);
+}
+
+// 继续新增 starts the next slot afresh: the last one's loop is not kept.
+TEST_F(SlotEditor, TheNextSlotDoesNotInheritTheLoop)
+{
+    TfrmMain &frm = start();
+    const bool shown = whileShown(&ed(), [&] { frm.MenuItem1Click(); }, [&] {
+        fill("早操");
+        ed().cbCyc->setChecked(true);
+        dialogs_.answer(Answer::Ok); // 确实要新增吗？
+        dialogs_.answer(Answer::Ok); // 继续新增
+        ed().sbSaveClick();
+        EXPECT_FALSE(ed().cbCyc->isChecked());
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(slotCount(), 1);
+}
+
+// The name rule is told while typing, before any save.
+TEST_F(SlotEditor, TheNameRuleIsToldWhileTyping)
+{
+    start();
+    ed().OpenForAdd();
+    ed().cmbTimeslice->setEditText(QString(32, u'名'));
+    EXPECT_TRUE(ed().lblNameRule->text().isEmpty()) << ed().lblNameRule->text().toStdString();
+    ed().cmbTimeslice->setEditText(QString(33, u'名'));
+    EXPECT_TRUE(ed().lblNameRule->text().contains("32")) << ed().lblNameRule->text().toStdString();
+    ed().cmbTimeslice->setEditText(QStringLiteral("早操"));
+    EXPECT_TRUE(ed().lblNameRule->text().isEmpty());
 }
 
 TEST_F(SlotEditor, AcceptedTimesAreStoredAsHoursAndMinutes)
@@ -640,7 +670,8 @@ TEST_F(SlotEditor, PickingANameCopiesTheSlot)
         dialogs_.answer(Answer::Cancel);
         ed().sbSaveClick();
         EXPECT_EQ(dialogs_.texts().mid(0, 3),
-                  QStringList({"该时间段与\"早操\"时间重叠，并共用分区、电源或音源，主机和电脑会重复驱动同一输出！\n\n仍要保存吗？",
+                  QStringList({"该时间段与以下时间段时间重叠，并共用同一输出，主机和电脑会重复驱动它们！\n\n"
+                               "“早操” 07:05-07:35（共用分区003、120；电源007；音源03、06）\n\n仍要保存吗？",
                                "确实要新增吗？", "新增完成,继续新增吗？"}));
     });
     ASSERT_TRUE(shown);
@@ -706,7 +737,8 @@ TEST_F(SlotEditor, ModifyRenamedToAFreeNameKeepsBoth)
         dialogs_.answer(Answer::Ok);
         ed().sbSaveClick(); // then the default answer is Cancel
         ASSERT_EQ(dialogs_.messages.size(), 2u);
-        EXPECT_TRUE(dialogs_.messages[0].text.startsWith("该时间段与\"早操\"时间重叠"));
+        EXPECT_TRUE(dialogs_.messages[0].text.contains("“早操” 08:20-08:40（共用分区001；电源001）"))
+            << dialogs_.messages[0].text.toStdString();
         EXPECT_EQ(dialogs_.messages[1].text, "时间段不存在,是否作为新的时间段保存？");
         EXPECT_EQ(dialogs_.messages[1].defaultButton, Answer::Cancel);
         EXPECT_EQ(slotCount(), 1);
@@ -902,8 +934,10 @@ TEST_F(SlotEditor, AnOverlappingSlotOnASharedOutputIsNamedBeforeSaving)
     ed().clbWeek->item(0)->setCheckState(Qt::Checked); // 星期一
     ed().sbSaveClick(); // the default answer is Cancel
     ASSERT_EQ(dialogs_.messages.size(), 1u);
+    // It names the slot, its time and only what both drive.
     EXPECT_EQ(dialogs_.messages[0].text,
-              "该时间段与\"早操\"时间重叠，并共用分区、电源或音源，主机和电脑会重复驱动同一输出！\n\n仍要保存吗？");
+              "该时间段与以下时间段时间重叠，并共用同一输出，主机和电脑会重复驱动它们！\n\n"
+              "“早操” 08:00-08:30（共用分区002）\n\n仍要保存吗？");
     EXPECT_EQ(dialogs_.messages[0].defaultButton, Answer::Cancel);
     EXPECT_EQ(slotCount(), 1);
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QToolButton>
+
 using namespace velmora;
 using namespace velmora::test;
 
@@ -102,6 +104,20 @@ TEST_F(SpecialDaysWindow, AnOperatorSeesTheDaysButChangesNothing)
     EXPECT_TRUE(frm.btnClose->isEnabled());
 }
 
+// Month and weekday names are Chinese on an English desktop too.
+TEST(SpecialDaysCalendar, SpeaksChineseWhateverTheDesktopLanguage)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TestDb db;
+    TfrmSpecialDays frm;
+    frm.calendar->setCurrentPage(2024, 3);
+    const auto *month = frm.calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+    QLocale::setDefault(before);
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), "三月");
+}
+
 TEST_F(SpecialDaysWindow, AnEndBeforeTheStartIsRefused)
 {
     TfrmSpecialDays &frm = open("管理员");
@@ -132,7 +148,8 @@ TEST_F(SpecialDaysWindow, ImportShowsThePreviewAndStoresOnlyWhenConfirmed)
               "2024-10-02 国庆节 → 停播（替换 程序03 期末考试）\n"
               "2024-10-03 国庆节 → 停播\n"
               "2025-01-01 元旦 → 停播\n\n"
-              "确实要导入吗？");
+              "略过1个有具体时间的事件（只有全天事件才是特殊日期）。\n"
+              "\n这些日期都将停播（即窗口中所选的程序；要用别的程序，请取消后另选）。确实要导入吗？");
     EXPECT_EQ(store_.days().size(), 1u);
 
     dialogs_.chooseNext({ics});

@@ -7,6 +7,7 @@
 #include "data/schema.h"
 #include "data/sqlite.h"
 #include "schedule/startup.h"
+#include "support/asnobody.h"
 #include "support/scripteddialogs.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,10 @@ TEST(StartUp, ADatabaseItCannotUseGivesOneChineseBoxAndTheConsoleEndsWithTheFile
          "数据导入与导出"},
         {"a pipe", [](const QString &folder) { ::mkfifo(QFile::encodeName(folder + "/DB.MDB").constData(), 0600); },
          "设备或特殊文件", "数据导入与导出"},
+        {"a link to itself", [](const QString &folder) { QFile::link(folder + "/DB.MDB", folder + "/DB.MDB"); },
+         "循环的符号链接", "移走这个链接"},
+        {"a link to nothing", [](const QString &folder) { QFile::link(folder + "/gone.MDB", folder + "/DB.MDB"); },
+         "指向的文件不存在", "移走这个链接"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,36 +152,12 @@ namespace {
 // the test runs that part as nobody, in a child process.
 QString textForAnotherUser(const QString &folder)
 {
-    const auto attempt = [&folder] {
+    return asNobody([&folder] {
         ScriptedDialogs dialogs;
         Tdm1 dm(folder);
         dm.DataModuleCreate();
         return dialogs.messages.size() == 1 ? dialogs.messages[0].text : QStringLiteral("<%1 boxes>").arg(dialogs.messages.size());
-    };
-    if (::getuid() != 0)
-        return attempt();
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return QStringLiteral("<no pipe>");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        int rc = 1;
-        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
-            const QByteArray text = attempt().toUtf8();
-            rc = ::write(fds[1], text.constData(), text.size()) == text.size() ? 0 : 1;
-        }
-        ::_exit(rc);
-    }
-    ::close(fds[1]);
-    QByteArray text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return QString::fromUtf8(text);
+    });
 }
 
 } // namespace
@@ -190,8 +171,9 @@ TEST(StartUp, AUserWithoutTheRightsIsToldWhatTheAdministratorMustDo)
         const char *expected;
     };
     const RightsCase cases[] = {
-        {"cannot enter the folder", 0700, 0600, "请让管理员把该用户加入 velmora 组"},
-        {"cannot read the file", 0755, 0600, "请让管理员把该用户加入 velmora 组"},
+        // The user and the command by name, and the new login it needs.
+        {"cannot enter the folder", 0700, 0600, "请让管理员执行 sudo adduser nobody velmora，把当前用户 nobody 加入 velmora 组，然后注销后重新登录"},
+        {"cannot read the file", 0755, 0600, "请让管理员执行 sudo adduser nobody velmora"},
         {"read-only folder", 0555, 0666, "请让管理员检查该文件夹和文件的权限"},
         {"read-only file", 0777, 0444, "请让管理员检查该文件夹和文件的权限"},
     };

@@ -20,10 +20,13 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace velmora;
@@ -181,6 +184,39 @@ TEST_F(PortTab, TheChangeNamesTheDeviceAndTheCauseAndKeepsTheOldPort)
         << dialogs_.messages[0].text.toStdString();
     EXPECT_TRUE(port_.PortOpen());
     EXPECT_EQ(port_.CommPort(), 1);
+}
+
+// A device that is there but could not be opened is not "已连接"; once 修改
+// opens a port the host is told again, as after a re-plug.
+TEST_F(PortTab, AFailedChangeIsShownAndASuccessfulOneResendsLikeAReplug)
+{
+    frm_.FormShow();
+    frm_.sbFindDevicesClick();
+    frm_.lvDevices->selectRow(rowOf(dev_ + "ttyUSB0"));
+    frm_.rgCom->setItemIndex(1);
+    frm_.sbUseDeviceClick();
+    ASSERT_EQ(stored(2), byId_);
+    QSignalSpy resent(&port_, &TMSComm::reopened);
+
+    const int holder = ::open(QFile::encodeName(usb_.slavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    dialogs_.messages.clear();
+    frm_.rgCom->setItemIndex(1);
+    frm_.SpeedButton5Click();
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].caption, "失败");
+    EXPECT_FALSE(frm_.lblComDevice[1]->text().contains("已连接")) << frm_.lblComDevice[1]->text().toStdString();
+    EXPECT_TRUE(frm_.lblComDevice[1]->text().contains("打开失败")) << frm_.lblComDevice[1]->text().toStdString();
+    EXPECT_EQ(resent.count(), 0);
+    ::close(holder);
+
+    dialogs_.messages.clear();
+    frm_.SpeedButton5Click();
+    EXPECT_EQ(dialogs_.texts(), QStringList{"修改成功！"});
+    EXPECT_EQ(port_.CommPort(), 2);
+    EXPECT_TRUE(frm_.lblComDevice[1]->text().contains("已连接")) << frm_.lblComDevice[1]->text().toStdString();
+    EXPECT_EQ(resent.count(), 1);
 }
 
 TEST_F(PortTab, TheLineCheckSendsTheTimeAndSaysTheDeviceTookIt)

@@ -242,7 +242,7 @@ TEST_F(History, EachShowingStartsAgainFromTodayWithNoUserChosen)
 
 // Alarm log ------------------------------------------------------------------
 
-TEST_F(History, AlarmLogListsNewestDayFirstWithTheModeAsItsIndex)
+TEST_F(History, AlarmLogListsNewestDayFirstWithTheModeAsTheOperatorReadsIt)
 {
     alarmed("005", "2", QDate(2024, 3, 1), QTime(14, 2, 3));
     alarmed("017", "6", kToday, QTime(9, 59, 58));
@@ -252,8 +252,9 @@ TEST_F(History, AlarmLogListsNewestDayFirstWithTheModeAsItsIndex)
 
     EXPECT_EQ(frm.windowTitle(), "报警记录");
     EXPECT_EQ(headers(*frm.records), (QStringList{"ID", "报警ID", "报警模式", "报警日期", "时间"}));
-    EXPECT_EQ(lines(*frm.records), (QStringList{"2|017|6|2024-03-04|09:59:58", "1|005|2|2024-03-01|14:02:03",
-                                                "3|128|0|2024-02-29|23:00:00"}));
+    // The log keeps the mode's number; the list shows its name.
+    EXPECT_EQ(lines(*frm.records), (QStringList{"2|017|全部|2024-03-04|09:59:58", "1|005|N±2|2024-03-01|14:02:03",
+                                                "3|128|N±0|2024-02-29|23:00:00"}));
 
     frm.dtpStart->setDate(QDate(2024, 3, 1));
     EXPECT_EQ(frm.records->rowCount(), 3); // the start alone does nothing
@@ -324,7 +325,7 @@ TEST_F(History, TheMenuShowsEachLogModallyUntilCancelled)
     });
     frm.N24Click();
 
-    EXPECT_EQ(seen, (QStringList{"1", "1|管理员|2024-03-04|开关分区|10:00:00", "1", "1|005|2|2024-03-04|10:00:00"}));
+    EXPECT_EQ(seen, (QStringList{"1", "1|管理员|2024-03-04|开关分区|10:00:00", "1", "1|005|N±2|2024-03-04|10:00:00"}));
     EXPECT_FALSE(frm.history->frmRecordOfOP.isVisible());
     EXPECT_FALSE(frm.history->frmRecordOfAlarm.isVisible());
     EXPECT_TRUE(dialogs_.messages.empty());

@@ -144,6 +144,13 @@ TEST_F(Users, WhileTheAdministratorHasNoPasswordTheLoginWindowSaysHowToSetOne)
     }
     EXPECT_TRUE(frm.lblNoPassword->text().contains("修改密码"));
     EXPECT_TRUE(frm.lblNoPassword->text().contains("“进入”"));
+    // Shown, the whole wrapped hint fits its label.
+    setStored("管理员", "");
+    frm.show();
+    frm.FormShow();
+    QApplication::processEvents();
+    EXPECT_GE(frm.lblNoPassword->height(), frm.lblNoPassword->heightForWidth(frm.lblNoPassword->width()));
+    frm.hide();
     // The line is about 管理员: without that account there is nothing to say.
     dm1->ExecADO1("DELETE FROM 用户设置 WHERE 姓名 = '管理员'");
     frm.FormShow();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -37,6 +38,7 @@ using test::HttpServer;
 
 const QString kOpening = QStringLiteral("正在打开,请稍候...");
 const QString kLoaded = QStringLiteral("打开完毕,请填写表单");
+const QString kNotOpened = QStringLiteral("未能打开反馈页面,原因见下方");
 constexpr int kLoadTimeoutMs = 30000;
 
 const QByteArray kFormPage = "<html><body><form><input name=q></form></body></html>";
@@ -240,7 +242,7 @@ TEST_F(WebWindow, UnreachableAddressShowsAChinesePage)
         form.show();
         ASSERT_TRUE(waitFor([&] { return form.wb->title() == QStringLiteral("无法打开此网页"); }))
             << form.wb->title().toStdString();
-        ASSERT_TRUE(waitFor([&] { return form.Label1->text() == kLoaded; }));
+        ASSERT_TRUE(waitFor([&] { return form.Label1->text() == kNotOpened; })) << form.Label1->text().toStdString();
         EXPECT_TRUE(dialogs.messages.empty());
         const QString text = shownText(form);
         EXPECT_TRUE(text.contains(QUrl(address).toDisplayString())) << text.toStdString();
@@ -291,7 +293,7 @@ TEST_F(WebWindow, ARefusedAddressShowsAnErrorPageAndTheLoadStillEnds)
         writeConfig(QStringLiteral("config.ini"), "[web]\nFeedBack=" + address + "\n");
         TForm1 form;
         form.show();
-        ASSERT_TRUE(waitFor([&] { return form.Label1->text() == kLoaded; }));
+        ASSERT_TRUE(waitFor([&] { return form.Label1->text() == kNotOpened; })) << form.Label1->text().toStdString();
         QString shown;
         bool answered = false;
         form.wb->page()->toPlainText([&](const QString &text) {
@@ -327,6 +329,25 @@ TEST_F(WebWindow, ProgramStartedByItselfOpensTheConfiguredPage)
     web.kill();
     web.waitForFinished();
     EXPECT_TRUE(opened) << server.requests.join(u' ').toStdString();
+}
+
+// --help before any window: no Qt warning, and the page it names is the one
+// the window would open, beside the program.
+TEST_F(WebWindow, HelpNamesThePageBesideTheProgramQuietly)
+{
+    const QString program = folder.filePath(QStringLiteral("web"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(WEB_PROGRAM), program));
+    QProcess web;
+    web.start(program, {QStringLiteral("--help")});
+    ASSERT_TRUE(web.waitForFinished(30000));
+    EXPECT_EQ(web.exitCode(), 0);
+    const QString out = QString::fromUtf8(web.readAllStandardOutput());
+    EXPECT_EQ(web.readAllStandardError(), QByteArray());
+    const QString configured = QStringLiteral(VELMORA_FEEDBACK_URL);
+    const QString expected = configured.isEmpty()
+                                 ? QUrl::fromLocalFile(QDir(folder.path()).canonicalPath() + QStringLiteral("/feedback.html")).toString()
+                                 : configured;
+    EXPECT_TRUE(out.contains(expected)) << out.toStdString();
 }
 
 // Last of its suite: it runs the application's event loop to its end.
