@@ -16,7 +16,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DCMAKE_SHARED_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$build" --target velmora web ostrel velmora-mkdb velmora-hostsim velmora-calendar velmora_help velmora_icons \
-  velmora_changelog velmora_man
+  velmora_changelog velmora_man velmora_alarmsound
 rm -f "$build"/velmora_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 ls "$build"/velmora_*_amd64.deb

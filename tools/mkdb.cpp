@@ -12,15 +12,14 @@
 #include "data/sourcestore.h"
 #include "hostlink/alarmstore.h"
 #include "schedule/slotstore.h"
+#include "siren.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 
-#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -48,41 +47,6 @@ void addSlot(velmora::SlotStore &store, const QString &name, const QString &star
     store.insert(slot);
 }
 
-// A two-tone siren (960 Hz and 770 Hz, half a second each, four seconds),
-// 16-bit mono PCM: the demo's alarm music, made here rather than shipped.
-bool writeSiren(const QString &path)
-{
-    constexpr int rate = 22050;
-    constexpr int seconds = 4;
-    constexpr int samples = rate * seconds;
-    QByteArray pcm(samples * 2, Qt::Uninitialized);
-    double phase = 0;
-    for (int i = 0; i < samples; ++i) {
-        const double frequency = (i / (rate / 2)) % 2 == 0 ? 960.0 : 770.0;
-        phase += 2 * M_PI * frequency / rate;
-        const auto sample = static_cast<qint16>(std::lround(12000 * std::sin(phase)));
-        qToLittleEndian(sample, pcm.data() + 2 * i);
-    }
-    QByteArray wav;
-    const auto u32 = [&wav](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
-    const auto u16 = [&wav](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
-    wav += "RIFF";
-    u32(36 + pcm.size());
-    wav += "WAVEfmt ";
-    u32(16);
-    u16(1);        // PCM
-    u16(1);        // mono
-    u32(rate);
-    u32(rate * 2); // bytes per second
-    u16(2);        // bytes per frame
-    u16(16);       // bits per sample
-    wav += "data";
-    u32(pcm.size());
-    wav += pcm;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(wav) == wav.size() && file.flush();
-}
-
 void addDemoWeek(const QString &folder)
 {
     velmora::Tdm1 dm(folder);
@@ -101,7 +65,7 @@ void addDemoWeek(const QString &folder)
         addSlot(store, "晚间音乐", "18:30", "19:00", everyDay, {"001", "002", "003"}, {"001"}, "03", "", {"03"});
         // Alarm input 005 has an alarm sound of its own.
         const QString siren = QDir(folder).filePath(QStringLiteral("alarm005.wav"));
-        if (!writeSiren(siren))
+        if (!velmora::writeSiren(siren))
             throw velmora::DbError(QStringLiteral("cannot write %1").arg(siren), 0,
                                    QStringLiteral("无法写入 %1，请检查文件夹的权限和磁盘空间。").arg(siren));
         velmora::AlarmStore(dm).setMusic("005", siren);
@@ -174,7 +138,8 @@ void usage(std::FILE *to)
                  "Makes a new database DB.MDB for the Velmora console in FOLDER (the\n"
                  "installed console keeps its data in " VELMORA_DATA_FOLDER "). The database is\n"
                  "keyed with VELMORA_DB_PASSWORD (default: the delivered key) and holds every\n"
-                 "table with its delivered rows. An existing DB.MDB is never overwritten.\n"
+                 "table with its delivered rows; its default alarm sound is alarm-default.wav\n"
+                 "beside this program. An existing DB.MDB is never overwritten.\n"
                  "Prints the path of the new file.\n"
                  "\n"
                  "  --port N       the serial port the console opens: COM N, N from 1 to 4\n"

@@ -179,30 +179,78 @@ void Playlist::CloseMedia(Owner by)
     emit changed();
 }
 
-void Playlist::AlarmMusic::Play()
+QString Playlist::AlarmMusic::Play()
 {
-    playlist_.playAlarm(std::exchange(songs_, {}), loop_);
+    return playlist_.playAlarm(std::exchange(songs_, {}), std::exchange(fallbacks_, {}), loop_);
 }
 
-void Playlist::playAlarm(const QStringList &songs, bool loop)
+void Playlist::startAlarm(const QStringList &songs, bool loop)
 {
-    if (songs.isEmpty()) {
-        // An alarm without music of its own neither stops nor cuts short the
-        // alarm music that plays.
-        if (owner_ == Owner::Alarm)
-            return;
-        songs_.clear();
-        selected_ = -1;
-        loop_ = loop;
-        emit changed();
-        return;
-    }
     songs_ = songs;
     selected_ = -1;
     loop_ = loop;
     owner_ = Owner::Alarm;
     playSelected();
     emit changed();
+}
+
+QString Playlist::playAlarm(const QStringList &songs, const QStringList &fallbacks, bool loop)
+{
+    alarmFallbacks_ = fallbacks;
+    // An alarm without music of its own neither stops nor cuts short the
+    // alarm music that plays.
+    if (songs.isEmpty() && owner_ == Owner::Alarm)
+        return {};
+    if (fallbacks.isEmpty()) {
+        // Nothing to fall back on: the songs as they are.
+        if (songs.isEmpty())
+            emptyAlarmList(loop);
+        else
+            startAlarm(songs, loop);
+        return {};
+    }
+    QString why;
+    if (songs.isEmpty()) {
+        why = QStringLiteral("该报警路没有设置报警音乐");
+    } else {
+        startAlarm(songs, loop);
+        // The engine says at once when the file cannot be played (missing,
+        // empty, a named pipe, a folder); later, at the poll, when it is no
+        // audio.
+        if (songFailure_.isEmpty())
+            return {};
+        why = songFailure_;
+    }
+    if (startAlarmFallback(loop))
+        return why + QStringLiteral("，改为播放默认报警音乐");
+    // Nothing can be played: the input's line and why stay in sight.
+    if (songs.isEmpty()) {
+        emptyAlarmList(loop);
+    } else {
+        songs_ = songs;
+        selected_ = 0;
+        songFailure_ = why;
+        emit changed();
+    }
+    return why + QStringLiteral("，默认报警音乐也无法播放：报警没有声音！");
+}
+
+void Playlist::emptyAlarmList(bool loop)
+{
+    songs_.clear();
+    selected_ = -1;
+    loop_ = loop;
+    emit changed();
+}
+
+bool Playlist::startAlarmFallback(bool loop)
+{
+    while (!alarmFallbacks_.isEmpty()) {
+        startAlarm({alarmFallbacks_.takeFirst()}, loop);
+        if (songFailure_.isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void Playlist::select(int index)
@@ -288,8 +336,18 @@ void Playlist::timersongTimer()
     // Nothing plays before the engine is there; the poll never waits for it.
     Media *m = loadedMedia();
     if (m) {
-        if (takePlayError(*m))
+        if (takePlayError(*m)) {
+            // Alarm music the engine cannot play gives way to a default sound.
+            if (owner_ == Owner::Alarm && !alarmFallbacks_.isEmpty()) {
+                const QString why = songFailure_;
+                emit alarmMusicReplaced(startAlarmFallback(loop_)
+                                            ? why + QStringLiteral("，改为播放默认报警音乐")
+                                            : why + QStringLiteral("，默认报警音乐也无法播放：报警没有声音！"));
+                emit polled();
+                return;
+            }
             emit changed();
+        }
         // A short song can end between two polls (the engine's position lags
         // by about the width of the window): it advances the list once. The
         // end is read first, so one that comes meanwhile is seen next time.

@@ -72,9 +72,16 @@ public:
     void CloseMedia(Owner by);
 
     // The fire alarm's music: `songs` in a loop from the first, and the
-    // alarm owns the player. Without songs the list is emptied as the alarm
-    // asks, unless alarm music plays: that goes on.
-    void playAlarm(const QStringList &songs, bool loop);
+    // alarm owns the player. Without songs alarm music that plays goes on.
+    // When there are no songs (and no alarm music plays) or the engine
+    // cannot play the first, the first of `fallbacks` it can play plays
+    // instead, and the returned text says so; with none the text says that
+    // nothing plays. Empty when the songs play as asked. The engine's later
+    // word that the song is no audio brings the next fallback in the same
+    // way (alarmMusicReplaced).
+    QString playAlarm(const QStringList &songs, const QStringList &fallbacks, bool loop);
+    // Without a default sound: the songs as they are.
+    void playAlarm(const QStringList &songs, bool loop) { playAlarm(songs, {}, loop); }
 
     // The operator's own actions in the music player window.
     // Selecting a line only moves the play cursor.
@@ -113,20 +120,29 @@ signals:
     // The operator stopped or changed the music (what ends an alarm's hold;
     // the main window's alarm sign goes with it).
     void operatorActed();
+    // The alarm's music failed in the engine after it started; a default
+    // sound plays instead, or nothing: `note` says which, for the operator.
+    void alarmMusicReplaced(const QString &note);
 
 private:
     // Collects the alarm's list and hands it over on Play.
     class AlarmMusic : public AlarmPlayer {
     public:
         explicit AlarmMusic(Playlist &playlist) : playlist_(playlist) {}
-        void ClearSongs() override { songs_.clear(); }
+        void ClearSongs() override
+        {
+            songs_.clear();
+            fallbacks_.clear();
+        }
         void AddSong(const QString &path) override { songs_ << path; }
+        void AddFallback(const QString &path) override { fallbacks_ << path; }
         void SetLoop(bool on) override { loop_ = on; }
-        void Play() override;
+        QString Play() override;
 
     private:
         Playlist &playlist_;
         QStringList songs_;
+        QStringList fallbacks_;
         bool loop_ = false;
     };
 
@@ -143,6 +159,13 @@ private:
     // Takes the engine's word that the song cannot be played; true when it
     // gave one.
     bool takePlayError(Media &m);
+    // Makes `songs` the alarm's music and starts it.
+    void startAlarm(const QStringList &songs, bool loop);
+    // Starts the first of the alarm's remaining default sounds that the
+    // engine can play; true when one plays.
+    bool startAlarmFallback(bool loop);
+    // The alarm's list emptied: nothing to play.
+    void emptyAlarmList(bool loop);
 
     Media *media_ = nullptr;
     MediaProvider *provider_ = nullptr;
@@ -151,6 +174,8 @@ private:
     bool loop_ = false;
     Owner owner_ = Owner::Nobody;
     QString songFailure_;
+    // The default sounds the alarm has not tried yet.
+    QStringList alarmFallbacks_;
     AlarmMusic alarm_{*this};
 };
 

@@ -1,6 +1,7 @@
 #include "factoryreset.h"
 
 #include "dm.h"
+#include "schema.h"
 
 namespace velmora {
 
@@ -47,6 +48,8 @@ void FactoryReset(Tdm1 &dm, const std::function<void(int)> &progress)
         db.exec("INSERT INTO 用户设置 (姓名, 操作权限, 密码, 状态) VALUES (?, ?, '', '0')", {"操作员", "操作员"});
         step(90);
         db.exec("UPDATE 运行设置报警模式 SET 报警模式 = '2'", {});
+        db.exec("DELETE FROM 运行设置默认报警音乐", {});
+        db.exec("INSERT INTO 运行设置默认报警音乐 (音乐) VALUES (?)", {shippedAlarmSound()});
         step(95);
         db.exec("DELETE FROM 程序段通道", {});
         db.exec("DELETE FROM 即时操作广播节目", {});

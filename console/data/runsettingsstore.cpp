@@ -65,4 +65,17 @@ void RunSettingsStore::setShutdownTime(const std::optional<QString> &time)
     });
 }
 
+QString RunSettingsStore::defaultAlarmMusic()
+{
+    return first(dm_.connection().query("SELECT 音乐 FROM 运行设置默认报警音乐", {}));
+}
+
+void RunSettingsStore::setDefaultAlarmMusic(const QString &path)
+{
+    dm_.transaction([&] {
+        dm_.connection().exec("DELETE FROM 运行设置默认报警音乐", {});
+        dm_.connection().exec("INSERT INTO 运行设置默认报警音乐 (音乐) VALUES (?)", {path});
+    });
+}
+
 } // namespace velmora

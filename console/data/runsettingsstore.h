@@ -9,7 +9,8 @@ namespace velmora {
 class Tdm1;
 
 // The run settings, one row each: the serial port (运行设置串口), the alarm
-// mode (运行设置报警模式) and the daily shutdown time (运行设置定时关机).
+// mode (运行设置报警模式), the daily shutdown time (运行设置定时关机) and the
+// default alarm sound (运行设置默认报警音乐).
 // The basic settings write them; the host link reads the port, start-up the
 // alarm mode and the runner the shutdown time.
 class RunSettingsStore {
@@ -34,6 +35,10 @@ public:
     std::optional<QString> shutdownTime();
     // Replaces the setting in one transaction; none removes it.
     void setShutdownTime(const std::optional<QString> &time);
+
+    // The default alarm sound's path; empty when none is stored.
+    QString defaultAlarmMusic();
+    void setDefaultAlarmMusic(const QString &path);
 
 private:
     Tdm1 &dm_;

@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include "common/programfolder.h"
 #include "ids.h"
 #include "sqlite.h"
 
@@ -43,6 +44,8 @@ const QList<TableLayout> &laterTables()
     static const QList<TableLayout> tables = {
         {"特殊日期", {"日期", "程序ID", "备注"}},
         {"特殊日期运行", {"日常程序", "生效", "人工日期"}},
+        {"运行设置默认报警音乐", {"音乐"}},
+        {"报警记录补记", {"标识"}},
     };
     return tables;
 }
@@ -53,7 +56,14 @@ void createLaterTables(SqliteDb &db)
     // 日期 is "YYYY-MM-DD": text order is date order.
     db.exec("CREATE TABLE IF NOT EXISTS 特殊日期 (日期 TEXT PRIMARY KEY, 程序ID TEXT, 备注 TEXT)", {});
     db.exec("CREATE TABLE IF NOT EXISTS 特殊日期运行 (日常程序 TEXT, 生效 TEXT, 人工日期 TEXT)", {});
+    // One row; a database that had no default alarm sound gets the shipped one.
+    db.exec("CREATE TABLE IF NOT EXISTS 运行设置默认报警音乐 (音乐 TEXT)", {});
+    db.exec("INSERT INTO 运行设置默认报警音乐 (音乐) SELECT ? WHERE NOT EXISTS (SELECT 1 FROM 运行设置默认报警音乐)",
+            {shippedAlarmSound()});
+    db.exec("CREATE TABLE IF NOT EXISTS 报警记录补记 (标识 TEXT PRIMARY KEY)", {});
 }
+
+QString shippedAlarmSound() { return ProgramFolder() + QStringLiteral("alarm-default.wav"); }
 
 namespace {
 

@@ -21,12 +21,20 @@ const QList<TableLayout> &databaseTables();
 
 // The tables added since, which a new database holds and opening an older
 // one adds (upgradeDatabase): the special days (特殊日期, one row per date,
-// 程序ID empty for 停播) and the calendar's memory of the day's program
-// (特殊日期运行, a single row).
+// 程序ID empty for 停播), the calendar's memory of the day's program
+// (特殊日期运行, a single row), the default alarm sound (运行设置默认报警音乐,
+// a single row: the path played for an alarm input without music of its own
+// or whose music cannot be played) and the marks of alarm log rows moved in
+// from the pending file (报警记录补记, one per row, so none comes in twice).
 const QList<TableLayout> &laterTables();
 
-// Makes the tables of laterTables() that `db` lacks.
+// Makes the tables of laterTables() that `db` lacks; a default alarm sound
+// table without its row gets the shipped sound.
 void createLaterTables(SqliteDb &db);
+
+// The alarm sound shipped beside the programs: a two-tone siren made when
+// the programs are built.
+QString shippedAlarmSound();
 
 // Makes a new database file at `path`, keyed with `key`, holding every table
 // and the delivered rows; `port` is the serial port number (1 to 4). Throws

@@ -1,6 +1,9 @@
 #include "alarm.h"
 
 #include "alarmstore.h"
+#include "data/schema.h"
+
+#include <QtDebug>
 
 #include <exception>
 #include <optional>
@@ -99,24 +102,45 @@ AlarmOutcome handleAlarmFrame(const QByteArray &frame, const QString &alarmMode,
         }
     }
 
+    // The log row first and on its own: nothing that fails later takes it back.
+    const AlarmStore::LogResult logged = store.logAlarm(id, alarmMode, now);
+    if (logged.logged != AlarmStore::Logged::InLog)
+        qWarning().noquote() << "Alarm" << id << "not written to the alarm log:" << logged.why;
+    if (logged.logged == AlarmStore::Logged::Pending)
+        outcome.logNote = QStringLiteral("此报警未能写入报警记录（数据库无法写入），已暂存，数据库恢复后自动补记");
+    else if (logged.logged == AlarmStore::Logged::Lost)
+        outcome.logNote = QStringLiteral("此报警未能记录：数据库和暂存文件都无法写入");
+
     try {
-        store.recordAlarm(id, alarmMode, range, now);
+        store.markRange(range);
     } catch (const std::exception &e) {
         addError(outcome, e);
     }
 
     try {
         QString music;
+        QStringList fallbacks;
         try {
             music = store.alarmMusic(id);
         } catch (const std::exception &e) {
             addError(outcome, e);
         }
+        try {
+            fallbacks << store.defaultAlarmMusic();
+        } catch (const std::exception &e) {
+            addError(outcome, e);
+        }
+        // The shipped sound needs no database.
+        fallbacks << shippedAlarmSound();
+        fallbacks.removeAll(QString());
+        fallbacks.removeDuplicates();
         player.ClearSongs();
         if (!music.isEmpty())
             player.AddSong(music);
+        for (const QString &fallback : fallbacks)
+            player.AddFallback(fallback);
         player.SetLoop(true);
-        player.Play();
+        outcome.musicNote = player.Play();
     } catch (const std::exception &e) {
         addError(outcome, e);
     }

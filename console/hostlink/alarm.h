@@ -15,9 +15,17 @@ class AlarmPlayer {
 public:
     virtual ~AlarmPlayer() = default;
     virtual void ClearSongs() = 0;
+    // The alarm input's own music.
     virtual void AddSong(const QString &path) = 0;
+    // A default alarm sound, in the order they are tried: played when there
+    // is no song of the input's own or it cannot be played.
+    virtual void AddFallback(const QString &path) = 0;
     virtual void SetLoop(bool on) = 0;
-    virtual void Play() = 0;
+    // Starts the music. Returns, for the operator, why what plays is not the
+    // input's own music (a default sound plays, or nothing can be played);
+    // empty when the input's own music plays, or when an alarm without music
+    // of its own leaves earlier alarm music playing.
+    virtual QString Play() = 0;
 };
 
 // What the alarm window must do after one frame.
@@ -29,6 +37,11 @@ struct AlarmOutcome {
     // the mode no number): what was not done, and the frame's bytes in hex.
     // Empty when there was no doubt.
     QString doubt;
+    // Said in red with the alarm, empty when all is well: why the alarm's
+    // row is not in the alarm log yet (pending until the database takes it,
+    // or lost), and why its own music does not play.
+    QString logNote;
+    QString musicNote;
     // For the default error box (shown once the main thread is free again):
     // what failed and what to do, and the provider's text as its detail;
     // empty when all went well.
@@ -56,9 +69,12 @@ QString alarmModeName(const QString &mode);
 // An alarm in doubt is an alarm: an ID or mode that is no number skips the
 // marking only (outcome.doubt says so); the log row, the music and the
 // window follow all the same. The ID is logged and shown as received, a byte
-// that does not print as "?". A database failure rolls the alarm's marks and
-// log row back but still plays the music and shows the window: the alarm is
-// announced whatever the log does.
+// that does not print as "?". The log row is written first and on its own
+// (AlarmStore::logAlarm), kept in the pending file when the database cannot
+// take it; a later database failure rolls back the alarm's marks only. The
+// music and the window follow whatever the database does. An input without
+// playable music of its own plays the default alarm sound (the setting,
+// else the sound shipped beside the programs).
 AlarmOutcome handleAlarmFrame(const QByteArray &frame, const QString &alarmMode, AlarmPlayer &player,
                               AlarmStore &store, const QDateTime &now);
 

@@ -11,6 +11,7 @@
 #include "receivepath.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QtDebug>
 
 namespace velmora {
@@ -21,6 +22,34 @@ AlarmReceiver::AlarmReceiver(TMSComm &port, QObject *parent)
 {
     path_->setPainter(paintDuringWait);
     setMainThreadWait(path_.get());
+    pendingRetry = new QTimer(this);
+    pendingRetry->setObjectName(QStringLiteral("pendingRetry"));
+    pendingRetry->setInterval(30000);
+    connect(pendingRetry, &QTimer::timeout, this, &AlarmReceiver::movePendingAlarms);
+    // Rows left from the last run come in at start.
+    movePendingAlarms();
+}
+
+int AlarmReceiver::movePendingAlarms()
+{
+    if (!dm1)
+        return 0;
+    AlarmStore store(*dm1);
+    int moved = 0;
+    try {
+        moved = store.movePendingAlarms();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Pending alarm log rows not moved in:" << e.what();
+    }
+    if (store.hasPendingAlarms()) {
+        if (!pendingRetry->isActive())
+            pendingRetry->start();
+    } else {
+        pendingRetry->stop();
+    }
+    if (moved > 0)
+        emit pendingAlarmsMovedIn(moved);
+    return moved;
 }
 
 AlarmReceiver::~AlarmReceiver()
@@ -46,7 +75,10 @@ void AlarmReceiver::handleFrame(const QByteArray &frame)
         outcome = handleAlarmFrame(frame, AlarmMode, *this, store, clock().now());
     }
     if (outcome.showWindow)
-        window_->showAlarm(outcome.caption);
+        window_->showAlarm(outcome.caption, QStringList{outcome.logNote, outcome.musicNote});
+    // Rows kept in the pending file are tried again until the log takes them.
+    if (dm1 && AlarmStore(*dm1).hasPendingAlarms() && !pendingRetry->isActive())
+        pendingRetry->start();
     // An alarm in doubt is shown like any other; what the line really said
     // goes to the console's log.
     if (!outcome.doubt.isEmpty())
@@ -72,16 +104,21 @@ void AlarmReceiver::AddSong(const QString &path)
         player_->AddSong(path);
 }
 
+void AlarmReceiver::AddFallback(const QString &path)
+{
+    if (player_)
+        player_->AddFallback(path);
+}
+
 void AlarmReceiver::SetLoop(bool on)
 {
     if (player_)
         player_->SetLoop(on);
 }
 
-void AlarmReceiver::Play()
+QString AlarmReceiver::Play()
 {
-    if (player_)
-        player_->Play();
+    return player_ ? player_->Play() : QString();
 }
 
 } // namespace velmora

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+class QTimer;
+
 #include <memory>
 
 namespace velmora {
@@ -33,17 +35,28 @@ public:
     Tfrmalarmshow &window() { return *window_; }
     ReceivePath &path() { return *path_; }
 
+    // Moves alarm log rows that waited in the pending file into the log
+    // when the database takes them (at start, after an alarm's row was
+    // written, and every retry interval while rows wait). Returns how many
+    // came in; tells why not in the console's log.
+    int movePendingAlarms();
+    // While rows wait, they are tried again this often.
+    QTimer *pendingRetry;
+
 signals:
     // After each alarm frame has been handled.
     void alarmHandled(const velmora::AlarmOutcome &outcome);
+    // Alarm rows that waited in the pending file are in the log now.
+    void pendingAlarmsMovedIn(int rows);
 
 private:
     void handleFrame(const QByteArray &frame);
 
     void ClearSongs() override;
     void AddSong(const QString &path) override;
+    void AddFallback(const QString &path) override;
     void SetLoop(bool on) override;
-    void Play() override;
+    QString Play() override;
 
     std::unique_ptr<Tfrmalarmshow> window_;
     std::unique_ptr<ReceivePath> path_;

@@ -30,9 +30,22 @@ void AlarmStatus::alarmHandled(const AlarmOutcome &outcome)
     QString text = QStringLiteral("火警：") + zone + u' ' + at;
     if (zones_.size() > 1)
         text += QStringLiteral(" (共%1个区)").arg(zones_.size());
+    // What went wrong with this alarm's log row or music.
+    QStringList notes{outcome.logNote, outcome.musicNote};
+    notes.removeAll(QString());
+    if (!notes.isEmpty())
+        text += QStringLiteral("。") + notes.join(QStringLiteral("；"));
     setText(text);
-    setToolTip(zones_.join(u'\n'));
+    setToolTip((QStringList(zones_) << notes).join(u'\n'));
     show();
+}
+
+void AlarmStatus::addNote(const QString &note)
+{
+    if (!active())
+        return;
+    setText(text() + QStringLiteral("。") + note);
+    setToolTip(toolTip() + u'\n' + note);
 }
 
 void AlarmStatus::alarmMusicStopped()

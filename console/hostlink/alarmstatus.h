@@ -23,6 +23,8 @@ public slots:
     // Each handled frame (AlarmReceiver::alarmHandled); an alarm that shows
     // its window shows here.
     void alarmHandled(const velmora::AlarmOutcome &outcome);
+    // A note on the alarm that shows (its music gave way later).
+    void addNote(const QString &note);
     // The operator stopped or changed the music (the console's playlist
     // says so): the sign goes.
     void alarmMusicStopped();

@@ -239,6 +239,14 @@ Tfrmalarmshow::Tfrmalarmshow(QWidget *parent) : QWidget(parent, Qt::Window | Qt:
     Image1->setScaledContents(true);
     Image1->setPixmap(QPixmap::fromImage(firePicture(clientWidth, pictureHeight)));
 
+    // Red on white at the foot of the picture, above the band.
+    lblNote = new QLabel(this);
+    lblNote->setObjectName(QStringLiteral("lblNote"));
+    lblNote->setWordWrap(true);
+    lblNote->setAlignment(Qt::AlignCenter);
+    lblNote->setStyleSheet(QStringLiteral("QLabel { color: red; background: white; font-weight: bold; padding: 2px 6px; }"));
+    lblNote->hide();
+
     Shape1 = new QWidget(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(0, clientHeight - bandHeight, clientWidth, bandHeight);
@@ -260,9 +268,10 @@ Tfrmalarmshow::Tfrmalarmshow(QWidget *parent) : QWidget(parent, Qt::Window | Qt:
     connect(SpeedButton1, &QToolButton::clicked, this, &Tfrmalarmshow::SpeedButton1Click);
 }
 
-void Tfrmalarmshow::showAlarm(const QString &caption)
+void Tfrmalarmshow::showAlarm(const QString &caption, const QStringList &notes)
 {
     SpeedButton1->setText(caption);
+    showNotes(notes);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     show();
@@ -270,6 +279,29 @@ void Tfrmalarmshow::showAlarm(const QString &caption)
     activateWindow();
     // Painted now, also when the main thread is inside a wait.
     repaint();
+}
+
+void Tfrmalarmshow::showNotes(const QStringList &notes)
+{
+    QStringList said = notes;
+    said.removeAll(QString());
+    lblNote->setText(said.join(u'\n'));
+    lblNote->setVisible(!said.isEmpty());
+    if (!said.isEmpty()) {
+        const int height = lblNote->heightForWidth(clientWidth);
+        lblNote->setGeometry(0, pictureHeight - height, clientWidth, height);
+        lblNote->raise();
+    }
+}
+
+void Tfrmalarmshow::addNote(const QString &note)
+{
+    QStringList notes;
+    if (lblNote->isVisibleTo(this))
+        notes = lblNote->text().split(u'\n');
+    showNotes(notes << note);
+    if (isVisible())
+        repaint();
 }
 
 void Tfrmalarmshow::SpeedButton1Click() { hide(); }

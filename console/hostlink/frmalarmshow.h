@@ -54,10 +54,16 @@ class Tfrmalarmshow : public QWidget {
 public:
     explicit Tfrmalarmshow(QWidget *parent = nullptr);
 
-    // Replaces the caption and shows the window (again) on top.
-    void showAlarm(const QString &caption);
+    // Replaces the caption and shows the window (again) on top; `notes`
+    // (empty ones left out) are said in red above the band: what went wrong
+    // with this alarm's log row or its music.
+    void showAlarm(const QString &caption, const QStringList &notes = {});
+    // Adds a note to those shown (what became of the alarm's music later).
+    void addNote(const QString &note);
 
     QLabel *Image1;
+    // The notes, hidden when there are none.
+    QLabel *lblNote;
     QWidget *Shape1;
     AlarmButton *SpeedButton1;
 
@@ -68,6 +74,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    void showNotes(const QStringList &notes);
     // Frees the window from the modal windows that block it.
     void leaveModalChain();
     // Follows `window` in the window tree while it shows.

@@ -19,6 +19,7 @@
 #include "hostlink/alarm.h"
 #include "hostlink/alarmreceiver.h"
 #include "hostlink/alarmstatus.h"
+#include "hostlink/frmalarmshow.h"
 #include "dayprogram.h"
 #include "glancebar.h"
 #include "schedulecommands.h"
@@ -29,6 +30,7 @@
 #include "settings/helpcommands.h"
 #include "settings/settingscommands.h"
 #include "users/historycommands.h"
+#include "users/operationlogstore.h"
 #include "users/session.h"
 #include "users/usercommands.h"
 
@@ -172,6 +174,18 @@ private:
 
 } // namespace
 
+namespace {
+void logAlarmMusicNote(const QString &note)
+{
+    try {
+        OperationLogStore().LogOperation(QStringLiteral("报警音乐：") + note);
+    } catch (const std::exception &e) {
+        // Said in red all the same.
+        qWarning().noquote() << "An alarm music note was not logged:" << e.what();
+    }
+}
+} // namespace
+
 QString weekdayName(int tab) { return kWeekdays.at(tab); }
 
 int todayTab() { return clock().now().date().dayOfWeek() % 7; }
@@ -215,6 +229,17 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(alarms.get(), &AlarmReceiver::alarmHandled, alarmStatus, &AlarmStatus::alarmHandled);
     // Whatever the operator does to the music (stop-all included) ends it.
     connect(playlist.get(), &Playlist::operatorActed, alarmStatus, &AlarmStatus::alarmMusicStopped);
+    // An alarm whose own music does not play says so in red and in the
+    // operation log, also when the engine gives up on it later.
+    connect(alarms.get(), &AlarmReceiver::alarmHandled, this, [](const AlarmOutcome &outcome) {
+        if (!outcome.musicNote.isEmpty())
+            logAlarmMusicNote(outcome.musicNote);
+    });
+    connect(playlist.get(), &Playlist::alarmMusicReplaced, this, [this](const QString &note) {
+        alarms->window().addNote(note);
+        alarmStatus->addNote(note);
+        logAlarmMusicNote(note);
+    });
     // From the event loop, never inside the retry itself.
     connect(&MSComm1, &TMSComm::reopened, this, &TfrmMain::MSComm1Reopened, Qt::QueuedConnection);
 

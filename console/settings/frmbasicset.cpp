@@ -8,6 +8,7 @@
 #include "common/settings.h"
 #include "common/state.h"
 #include "data/runsettingsstore.h"
+#include "data/schema.h"
 #include "data/sourcestore.h"
 #include "hostlink/alarmstore.h"
 #include "hostlink/hostlink.h"
@@ -257,12 +258,26 @@ void TfrmBasicSet::buildAlarmMusicTab()
     row->addWidget(edtMusic, 1);
     row->addWidget(sbChoose);
     row->addWidget(sbChange);
+    lblDefaultMusic = new QLabel(QStringLiteral("默认报警音乐（报警路没有报警音乐或无法播放时播放）："), tab);
+    lblDefaultMusic->setObjectName(QStringLiteral("lblDefaultMusic"));
+    edtDefaultMusic = new QLineEdit(tab);
+    edtDefaultMusic->setObjectName(QStringLiteral("edtDefaultMusic"));
+    sbChooseDefault = makeButton(tab, "sbChooseDefault", QStringLiteral("浏览"));
+    sbChangeDefault = makeButton(tab, "sbChangeDefault", QStringLiteral("修改"));
+    auto *defaultRow = new QHBoxLayout;
+    defaultRow->addWidget(edtDefaultMusic, 1);
+    defaultRow->addWidget(sbChooseDefault);
+    defaultRow->addWidget(sbChangeDefault);
     auto *column = new QVBoxLayout(tab);
     column->addWidget(lvAlarmMusic, 1);
     column->addLayout(row);
+    column->addWidget(lblDefaultMusic);
+    column->addLayout(defaultRow);
 
     connect(sbChoose, &QPushButton::clicked, this, &TfrmBasicSet::sbChooseClick);
     connect(sbChange, &QPushButton::clicked, this, &TfrmBasicSet::sbChangeClick);
+    connect(sbChooseDefault, &QPushButton::clicked, this, &TfrmBasicSet::sbChooseDefaultClick);
+    connect(sbChangeDefault, &QPushButton::clicked, this, &TfrmBasicSet::sbChangeDefaultClick);
 }
 
 void TfrmBasicSet::showEvent(QShowEvent *event)
@@ -302,6 +317,7 @@ void TfrmBasicSet::FormShow()
         for (const AlarmInputRow &a : AlarmStore().inputs())
             music.push_back({a.id, a.name, a.music});
         fillReportList(lvAlarmMusic, music);
+        edtDefaultMusic->setText(settings.defaultAlarmMusic());
     });
     pc->setCurrentIndex(3);
 }
@@ -485,6 +501,22 @@ void TfrmBasicSet::sbChangeClick()
     guarded([&] {
         AlarmStore().setMusic(cellText(lvAlarmMusic, line, 0), music);
         setCellText(lvAlarmMusic, line, 2, music);
+    });
+}
+
+void TfrmBasicSet::sbChooseDefaultClick()
+{
+    const QStringList files = dialogs().chooseFiles(op1);
+    if (!files.isEmpty())
+        edtDefaultMusic->setText(files.front());
+}
+
+void TfrmBasicSet::sbChangeDefaultClick()
+{
+    const QString music = edtDefaultMusic->text().isEmpty() ? shippedAlarmSound() : edtDefaultMusic->text();
+    guarded([&] {
+        RunSettingsStore().setDefaultAlarmMusic(music);
+        edtDefaultMusic->setText(music);
     });
 }
 

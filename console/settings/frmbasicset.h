@@ -55,6 +55,11 @@ public:
     QLineEdit *edtMusic;
     QPushButton *sbChoose, *sbChange;
     FileRequest op1;
+    // The default alarm sound: played for an input without music of its own
+    // or whose music cannot be played.
+    QLabel *lblDefaultMusic;
+    QLineEdit *edtDefaultMusic;
+    QPushButton *sbChooseDefault, *sbChangeDefault;
 
     QPushButton *SpeedButton1;
 
@@ -73,6 +78,10 @@ public slots:
     void SpeedButton6Click();
     void sbChooseClick();
     void sbChangeClick();
+    void sbChooseDefaultClick();
+    // Stores the default alarm sound; an empty edit brings back the siren
+    // shipped with the programs.
+    void sbChangeDefaultClick();
     void SpeedButton1Click();
 
 protected:

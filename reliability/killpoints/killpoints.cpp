@@ -223,9 +223,12 @@ const std::vector<Operation> &operations()
              AlarmStore store(*dm1);
              const AlarmOutcome outcome =
                  handleAlarmFrame("X064\r", QStringLiteral("6"), player, store, alarmTime);
-             if (!outcome.error.isEmpty())
+             if (!outcome.error.isEmpty() || !outcome.logNote.isEmpty())
                  std::_Exit(5);
-         }},
+         },
+         {},
+         // The log row first, on its own; then the range.
+         true},
         {"runner stop",
          [](Console &) {
              // Two seconds after the running slot 段1-1 ends: the stop

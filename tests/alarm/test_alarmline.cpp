@@ -2,7 +2,9 @@
 // port, the receive path, the real database, the music player and the alarm
 // window; and the main thread's waits serving alarms.
 #include "control/playlist.h"
+#include "data/schema.h"
 #include "hostlink/alarmreceiver.h"
+#include "hostlink/alarmstore.h"
 #include "hostlink/frmalarmshow.h"
 #include "hostlink/hostlink.h"
 #include "hostlink/mscomm.h"
@@ -122,8 +124,8 @@ protected:
         if (host_.joinable())
             host_.join();
     }
-    // One alarm row: logged once, shown with its caption, its music (if it
-    // has any) playing in a loop.
+    // One alarm row: logged once, shown with its caption, its music (the
+    // default alarm sound when it has none) playing in a loop.
     void expectOneAlarm(const QString &id, const QString &caption, const QString &music = {})
     {
         EXPECT_EQ(captions, QStringList{caption});
@@ -131,7 +133,8 @@ protected:
         EXPECT_TRUE(receiver.window().isVisible());
         EXPECT_EQ(receiver.window().SpeedButton1->text(), caption);
         if (music.isEmpty()) {
-            EXPECT_TRUE(player.songs().isEmpty());
+            EXPECT_EQ(player.songs(), QStringList{shippedAlarmSound()});
+            EXPECT_EQ(player.owner(), Playlist::Owner::Alarm);
             return;
         }
         EXPECT_EQ(player.songs(), QStringList{music});
@@ -544,4 +547,33 @@ TEST_F(AlarmLine, LineNoiseAfterAnXIsShownAndLoggedWithoutABox)
         EXPECT_TRUE(warnings.contains(c.hex)) << warnings.text().toStdString();
         EXPECT_EQ(db_.count("SELECT COUNT(*) FROM 即时操作呼叫分区 WHERE 状态 = '2'"), 0);
     }
+}
+
+// Rows left in the pending file (the database was full) come into the log
+// when the console starts, or by the retry once the database takes them.
+TEST_F(AlarmLine, PendingRowsComeInAtStartOrByTheRetry)
+{
+    db_.fillUp();
+    AlarmStore store(db_.dm());
+    ASSERT_EQ(store.logAlarm("005", "2", kMonday).logged, AlarmStore::Logged::Pending);
+    const auto loggedToday = [&] { return db_.count("SELECT COUNT(*) FROM 报警记录 WHERE 报警时间 = '2024-03-04'"); };
+    {
+        // Still full at start: tried again later.
+        TMSComm other;
+        AlarmReceiver atStart(other);
+        EXPECT_EQ(loggedToday(), 0);
+        EXPECT_TRUE(atStart.pendingRetry->isActive());
+        db_.makeRoom();
+        EXPECT_EQ(atStart.movePendingAlarms(), 1);
+        EXPECT_FALSE(atStart.pendingRetry->isActive());
+        EXPECT_EQ(loggedToday(), 1);
+    }
+    db_.fillUp();
+    ASSERT_EQ(store.logAlarm("007", "2", kMonday).logged, AlarmStore::Logged::Pending);
+    db_.makeRoom();
+    TMSComm other;
+    AlarmReceiver atStart(other);
+    EXPECT_EQ(loggedToday(), 2);
+    EXPECT_FALSE(store.hasPendingAlarms());
+    EXPECT_FALSE(atStart.pendingRetry->isActive());
 }

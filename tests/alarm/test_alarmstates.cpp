@@ -14,6 +14,7 @@
 #include "control/mpvmedia.h"
 #include "control/playlist.h"
 #include "control/zonecommands.h"
+#include "data/runsettingsstore.h"
 #include "data/zonestore.h"
 #include "hostlink/alarmreceiver.h"
 #include "hostlink/alarmstatus.h"
@@ -33,14 +34,18 @@
 #include "support/slots.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <atomic>
 #include <poll.h>
+#include <sys/stat.h>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -402,6 +407,44 @@ const State kStates[] = {
          // Read in one go with the noise.
          t.line_.write(QByteArray("\xff\x00~#\x81X005\r", 10));
          EXPECT_TRUE(t.waitHandled());
+     }},
+    // The input's music cannot be played: the default alarm sound plays,
+    // and the window says why in red.
+    {"AlarmMusicIsAFifo",
+     [](AlarmStates &t) {
+         const QString fifo = t.alarmSong + ".fifo";
+         ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+         t.db_.dm().ExecADO1("UPDATE 报警设置 SET 音乐 = ? WHERE ID = '005'", {fifo});
+         RunSettingsStore(t.db_.dm()).setDefaultAlarmMusic(t.alarmSong);
+         t.start();
+         t.line_.write("X005\r");
+         EXPECT_TRUE(t.waitHandled());
+         EXPECT_TRUE(t.frm->alarms->window().lblNote->text().contains("命名管道"));
+     }},
+    {"InputWithoutAlarmMusic",
+     [](AlarmStates &t) {
+         t.db_.dm().ExecADO1("UPDATE 报警设置 SET 音乐 = '' WHERE ID = '005'");
+         RunSettingsStore(t.db_.dm()).setDefaultAlarmMusic(t.alarmSong);
+         t.start();
+         t.line_.write("X005\r");
+         EXPECT_TRUE(t.waitHandled());
+         EXPECT_TRUE(t.frm->alarms->window().lblNote->text().contains("没有设置报警音乐"));
+     }},
+    // The database cannot take the log row: it waits in the pending file
+    // and comes in at the next retry once there is room.
+    {"DatabaseFull",
+     [](AlarmStates &t) {
+         t.start();
+         t.db_.fillUp();
+         t.line_.write("X005\r");
+         EXPECT_TRUE(t.waitHandled());
+         EXPECT_TRUE(t.frm->alarms->window().lblNote->text().contains("未能写入报警记录"));
+         EXPECT_TRUE(t.frm->alarms->pendingRetry->isActive());
+         t.db_.makeRoom();
+         // The rows that filled the database are not this alarm's.
+         t.db_.dm().ExecADO1("DELETE FROM 报警记录 WHERE 报警时间 = '2020-01-01'");
+         EXPECT_EQ(t.frm->alarms->movePendingAlarms(), 1);
+         EXPECT_FALSE(t.frm->alarms->pendingRetry->isActive());
      }},
     {"SlotMusicDueToStart",
      [](AlarmStates &t) {

@@ -53,7 +53,7 @@ TEST(Mkdb, MakesEveryTableWithItsColumnsAndDeliveredRows)
     db.open(dir.path() + "/DB.MDB", DatabasePassword());
 
     const ResultSet tables = db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'", {});
-    EXPECT_EQ(tables.rows.size(), 26u);
+    EXPECT_EQ(tables.rows.size(), 28u);
     for (const TableLayout &t : databaseTables() + laterTables())
         EXPECT_EQ(columnsOf(db, t.name), t.columns) << t.name.toStdString();
 
@@ -71,6 +71,13 @@ TEST(Mkdb, MakesEveryTableWithItsColumnsAndDeliveredRows)
     EXPECT_EQ(scalar("SELECT count(*) FROM 程序段设置"), "0");
     EXPECT_EQ(scalar("SELECT 串口 FROM 运行设置串口"), "3");
     EXPECT_EQ(scalar("SELECT 报警模式 FROM 运行设置报警模式"), "2");
+    // The default alarm sound: the siren made beside the programs.
+    EXPECT_EQ(scalar("SELECT 音乐 FROM 运行设置默认报警音乐"), shippedAlarmSound());
+    QFile siren(shippedAlarmSound());
+    ASSERT_TRUE(siren.open(QIODevice::ReadOnly));
+    const QByteArray wav = siren.readAll();
+    EXPECT_TRUE(wav.startsWith("RIFF") && wav.mid(8, 4) == "WAVE");
+    EXPECT_GT(wav.size(), 22050 * 2 * 3);
     EXPECT_EQ(scalar("SELECT 分区名称 FROM 分区设置 WHERE ID = '007'"), "分区007");
     EXPECT_EQ(scalar("SELECT 程序名称 FROM 程序设置 WHERE ID = '08'"), "程序08号");
     EXPECT_EQ(scalar("SELECT 报警名称 FROM 报警设置 WHERE ID = '128'"), "报警路128");

@@ -2,6 +2,7 @@
 #include "common/settings.h"
 #include "common/state.h"
 #include "data/dm.h"
+#include "data/runsettingsstore.h"
 #include "data/schema.h"
 #include "data/specialdaystore.h"
 #include "support/scripteddialogs.h"
@@ -58,6 +59,9 @@ TEST(Upgrade, AnOldDatabaseGetsItsTimeColumnsWhenTheConsoleOpensIt)
         EXPECT_EQ(columnNames(dm, "PRAGMA table_info(特殊日期)"), laterTables()[0].columns);
         EXPECT_EQ(columnNames(dm, "PRAGMA table_info(特殊日期运行)"), laterTables()[1].columns);
         EXPECT_TRUE(SpecialDayStore(dm).days().empty());
+        // An alarm without music of its own is not silent after the upgrade.
+        EXPECT_EQ(RunSettingsStore(dm).defaultAlarmMusic(), shippedAlarmSound());
+        EXPECT_EQ(columnNames(dm, "PRAGMA table_info(报警记录补记)"), QStringList{"标识"});
         SpecialDayStore(dm).put({{QDate(2024, 10, 1), "", "国庆节"}});
 
         CurrentUser = "张三";

@@ -354,7 +354,7 @@ done
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '{ print $6 }' <<<"$listing")
 programs="velmora web ostrel velmora-mkdb velmora-hostsim velmora-calendar"
-for f in ./opt/velmora/hlp.chm ./opt/velmora/feedback.html \
+for f in ./opt/velmora/hlp.chm ./opt/velmora/feedback.html ./opt/velmora/alarm-default.wav \
          ./usr/share/applications/velmora.desktop ./usr/share/applications/velmora-web.desktop \
          ./usr/share/applications/velmora-ostrel.desktop ./usr/share/doc/velmora/copyright \
          ./usr/share/icons/hicolor/scalable/apps/velmora.svg ./usr/share/icons/hicolor/48x48/apps/velmora.png \
@@ -367,6 +367,8 @@ for p in $programs; do
   grep -qE " \./usr/bin/$p -> /opt/velmora/$p\$" <<<"$listing" && pass "$p on PATH" || fail "no /usr/bin/$p link"
   grep -qxF "./usr/share/man/man1/$p.1.gz" <<<"$files" && pass "man page of $p" || fail "no man page of $p"
 done
+grep -qE "^-rw-r--r-- root/root .* \./opt/velmora/alarm-default.wav\$" <<<"$listing" \
+  && pass "default alarm sound 0644 root:root" || fail "alarm-default.wav: $(grep 'alarm-default.wav$' <<<"$listing")"
 grep -qE "^drwxr-xr-x root/root .* \./opt/velmora/\$" <<<"$listing" && pass "program folder 0755 root:root" \
   || fail "program folder: $(grep ' ./opt/velmora/$' <<<"$listing")"
 # dpkg would try to remove a shipped /opt on every removal, and warn.

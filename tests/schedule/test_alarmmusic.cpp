@@ -4,6 +4,9 @@
 // it alone (their zones are still switched); only the operator ends it.
 #include "common/state.h"
 #include "control/frmplaymusicnow.h"
+#include "data/runsettingsstore.h"
+#include "data/schema.h"
+#include "hostlink/alarmstatus.h"
 #include "control/mediacontrol.h"
 #include "control/mpvmedia.h"
 #include "control/playlist.h"
@@ -17,7 +20,9 @@
 #include "support/slots.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +33,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -218,6 +225,75 @@ TEST_F(AlarmMusic, ANewAlarmTakesOverTheAlarmMusic)
     EXPECT_EQ(frm.playlist->owner(), Owner::Alarm);
     tickAt(QTime(8, 20, 46));
     EXPECT_TRUE(plays(other));
+}
+
+// No silent alarm: an input without music of its own, or whose music cannot
+// be played, plays the default alarm sound of the basic settings; the alarm
+// window and the status bar say why in red, and the operation log keeps it.
+TEST_F(AlarmMusic, AnAlarmWithoutPlayableMusicPlaysTheDefaultSound)
+{
+    const QString siren = wav("siren.wav", 3.0, 960);
+    RunSettingsStore(db_.dm()).setDefaultAlarmMusic(siren);
+    const QString fifo = dir_.filePath("fire.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString empty = dir_.filePath("empty.mp3");
+    ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
+    const QString notAudio = dir_.filePath("notes.mp3");
+    {
+        QFile f(notAudio);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(64 * 1024, 'x'));
+    }
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("folder.mp3"));
+    const struct {
+        const char *name;
+        QString music;
+        QString why;
+    } cases[] = {
+        {"none", "", "该报警路没有设置报警音乐"},
+        {"missing", dir_.filePath("gone.mp3"), "文件不存在"},
+        {"empty", empty, "文件是空的"},
+        {"fifo", fifo, "命名管道"},
+        {"folder", dir_.filePath("folder.mp3"), "文件夹"},
+        // Found out by the engine only once it tries.
+        {"not audio", notAudio, "不是可以播放的音频文件"},
+    };
+    TfrmMain &frm = start(QTime(8, 19, 0));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db_.dm().ExecADO1("UPDATE 报警设置 SET 音乐 = ? WHERE ID = '007'", {c.music});
+        const int logged = db_.count("SELECT COUNT(*) FROM 用户操作记录 WHERE 操作内容 LIKE '报警音乐：%'");
+        line_.write("X007\r");
+        EXPECT_TRUE(plays(siren));
+        EXPECT_EQ(frm.playlist->owner(), Owner::Alarm);
+        const QLabel *note = frm.alarms->window().lblNote;
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_TRUE(note->text().contains(c.why)) << note->text().toStdString();
+        EXPECT_TRUE(note->text().contains("改为播放默认报警音乐")) << note->text().toStdString();
+        EXPECT_TRUE(frm.alarmStatus->text().contains(c.why)) << frm.alarmStatus->text().toStdString();
+        EXPECT_EQ(db_.count("SELECT COUNT(*) FROM 用户操作记录 WHERE 操作内容 LIKE '报警音乐：%'"), logged + 1);
+        EXPECT_TRUE(db_.scalar("SELECT 操作内容 FROM 用户操作记录 ORDER BY ID DESC LIMIT 1").contains(c.why));
+        // The operator stops it before the next case.
+        frm.playlist->Stop(Owner::Operator);
+    }
+
+    // The input's own music plays as before, without a word.
+    db_.dm().ExecADO1("UPDATE 报警设置 SET 音乐 = ? WHERE ID = '007'", {alarmSong_});
+    line_.write("X007\r");
+    EXPECT_TRUE(plays(alarmSong_));
+    EXPECT_FALSE(frm.alarms->window().lblNote->isVisible());
+}
+
+// With the default sound gone too, the siren shipped beside the programs
+// plays: it is made when the programs are built.
+TEST_F(AlarmMusic, WithTheDefaultSoundGoneTheShippedSirenPlays)
+{
+    RunSettingsStore(db_.dm()).setDefaultAlarmMusic(dir_.filePath("gone.wav"));
+    TfrmMain &frm = start(QTime(8, 19, 0));
+    line_.write("X007\r");
+    EXPECT_TRUE(plays(shippedAlarmSound()));
+    EXPECT_EQ(frm.playlist->songs(), QStringList{shippedAlarmSound()});
+    EXPECT_TRUE(frm.alarms->window().lblNote->text().contains("改为播放默认报警音乐"));
 }
 
 // The console's own engine, as main() wires it: loaded after the main

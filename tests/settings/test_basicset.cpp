@@ -2,6 +2,7 @@
 // alarm music, against a real database and real pseudo-terminals.
 #include "support/consoletest.h"
 
+#include "data/schema.h"
 #include "hostlink/hostlink.h"
 #include "hostlink/mscomm.h"
 #include "schedule/frmmain.h"
@@ -428,6 +429,31 @@ TEST_F(BasicSet, AlarmMusicIsChosenStoredAndCleared)
     EXPECT_EQ(db_.scalar("SELECT 音乐 FROM 报警设置 WHERE ID = '005'"), "");
     EXPECT_EQ(lineCells(frm_.lvAlarmMusic, "005")[2], "");
     EXPECT_EQ(db_.count("SELECT count(*) FROM 报警设置 WHERE 音乐 <> ''"), 0);
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+// The default alarm sound: shown, chosen and stored; an empty edit brings
+// back the siren shipped with the programs.
+TEST_F(BasicSet, TheDefaultAlarmSoundIsShownChosenAndStored)
+{
+    frm_.FormShow();
+    EXPECT_EQ(frm_.edtDefaultMusic->text(), shippedAlarmSound());
+    dialogs_.chooseNext({"/music/Siren.WAV"});
+    frm_.sbChooseDefaultClick();
+    ASSERT_EQ(dialogs_.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs_.fileRequests[0].filter, "MP3|*.mp3|CD|*.CD|WAV|*.WAV");
+    EXPECT_EQ(frm_.edtDefaultMusic->text(), "/music/Siren.WAV");
+    // Choosing alone stores nothing.
+    EXPECT_EQ(db_.scalar("SELECT 音乐 FROM 运行设置默认报警音乐"), shippedAlarmSound());
+    frm_.sbChangeDefaultClick();
+    EXPECT_EQ(db_.scalar("SELECT group_concat(音乐) FROM 运行设置默认报警音乐"), "/music/Siren.WAV");
+    frm_.FormShow();
+    EXPECT_EQ(frm_.edtDefaultMusic->text(), "/music/Siren.WAV");
+
+    frm_.edtDefaultMusic->clear();
+    frm_.sbChangeDefaultClick();
+    EXPECT_EQ(db_.scalar("SELECT group_concat(音乐) FROM 运行设置默认报警音乐"), shippedAlarmSound());
+    EXPECT_EQ(frm_.edtDefaultMusic->text(), shippedAlarmSound());
     EXPECT_TRUE(dialogs_.messages.empty());
 }
 

@@ -9,8 +9,9 @@ class SilentAlarmPlayer : public AlarmPlayer {
 public:
     void ClearSongs() override {}
     void AddSong(const QString &) override {}
+    void AddFallback(const QString &) override {}
     void SetLoop(bool) override {}
-    void Play() override {}
+    QString Play() override { return {}; }
 };
 
 } // namespace velmora::test

@@ -27,6 +27,27 @@ QString TestDb::scalar(Sql sql, Params params)
 
 int TestDb::count(Sql sql, Params params) { return scalar(sql, params).toInt(); }
 
+void TestDb::fillUp()
+{
+    SqliteDb &c = dm_->connection();
+    // A limit below the file's size is the file's size.
+    c.exec("PRAGMA max_page_count = 1", {});
+    for (int i = 0; i < 1000000; ++i) {
+        try {
+            c.exec("INSERT INTO 报警记录 (报警ID, 报警模式, 报警时间, 时间) VALUES ('001', '2', '2020-01-01', '00:00:00')",
+                   {});
+        } catch (const DbError &e) {
+            constexpr int sqliteFull = 13; // SQLITE_FULL
+            if ((e.code() & 0xff) != sqliteFull)
+                throw;
+            return;
+        }
+    }
+    throw DbError(QStringLiteral("the database never filled up"));
+}
+
+void TestDb::makeRoom() { dm_->connection().exec("PRAGMA max_page_count = 1073741823", {}); }
+
 void makeLogsOld(const QString &path)
 {
     SqliteDb db;
@@ -41,6 +62,9 @@ void makeLogsOld(const QString &path)
     // Nor had it the calendar.
     db.exec("DROP TABLE 特殊日期", {});
     db.exec("DROP TABLE 特殊日期运行", {});
+    // Nor the default alarm sound and the pending rows' marks.
+    db.exec("DROP TABLE 运行设置默认报警音乐", {});
+    db.exec("DROP TABLE 报警记录补记", {});
     db.exec("COMMIT", {});
 }
 

@@ -24,14 +24,20 @@ public:
     QString scalar(Sql sql, Params params = {});
     int count(Sql sql, Params params = {});
 
+    // Fills the database as a full disk would: no page may be added on this
+    // connection, and the alarm log's last page has no room left (old rows
+    // of 2020-01-01). makeRoom() lifts the limit.
+    void fillUp();
+    void makeRoom();
+
 private:
     QTemporaryDir dir_;
     std::unique_ptr<Tdm1> dm_;
 };
 
 // Turns the closed database at `path` into one made before the logs had their
-// time-of-day column 时间 and before the special days, holding one old row
-// in each log.
+// time-of-day column 时间 and before the special days and the default alarm
+// sound, holding one old row in each log.
 void makeLogsOld(const QString &path);
 
 } // namespace velmora::test
