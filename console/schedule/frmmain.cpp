@@ -628,6 +628,10 @@ void TfrmMain::FormShow()
     if (!modeRead)
         notice(QStringLiteral("读取报警模式失败,报警按默认模式 N±%1 处理,请在基本设置中重新设置报警模式！")
                    .arg(defaultAlarmMode));
+    // Said once the port is open and the host has what it gets at start:
+    // the console works without these files.
+    if (!help->brandingRefusals().isEmpty())
+        notice(help->brandingRefusals().join(u'\n') + QStringLiteral("\n控制台照常工作，只是不用这些文件。"));
 }
 
 namespace {

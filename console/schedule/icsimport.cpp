@@ -1,11 +1,14 @@
 #include "icsimport.h"
 
+#include "common/names.h"
+
 #include <libical/ical.h>
 
 #include <algorithm>
 
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace velmora {
 
@@ -88,7 +91,9 @@ std::vector<SpecialDay> icsDays(const QByteArray &text, const QDate &from, const
         const qint64 length =
             icaltime_is_null_time(end) ? 1 : std::max<qint64>(1, dateOf(start).daysTo(dateOf(end)));
         const char *summary = icalcomponent_get_summary(event);
-        const QString note = QString::fromUtf8(summary ? summary : "").simplified();
+        // A calendar from anywhere: what would disorder a list or a terminal
+        // is dropped.
+        const QString note = withoutControls(QString::fromUtf8(summary ? summary : "")).simplified();
         for (const QDate &first : occurrences(event, start, to)) {
             for (qint64 d = 0; d < length; ++d) {
                 const QDate day = first.addDays(d);
@@ -111,8 +116,13 @@ std::vector<SpecialDay> icsDays(const QByteArray &text, const QDate &from, const
 ImportPreview previewIcsImport(const QByteArray &text, const QString &program, const QDate &from, const QDate &to,
                                SpecialDayStore &store)
 {
+    return previewIcsImport(icsDays(text, from, to), program, store);
+}
+
+ImportPreview previewIcsImport(std::vector<SpecialDay> days, const QString &program, SpecialDayStore &store)
+{
     ImportPreview preview;
-    preview.added = icsDays(text, from, to);
+    preview.added = std::move(days);
     if (preview.added.empty())
         return preview;
     std::map<QDate, SpecialDay> stored;

@@ -110,6 +110,40 @@ TEST_F(CalendarTool, WrongArgumentsChangeNothing)
     EXPECT_TRUE(days().empty());
 }
 
+// A note follows the rule of names; what an older database holds is listed
+// with its control and format characters escaped, never raw.
+TEST_F(CalendarTool, NotesNeverReachATerminalRaw)
+{
+    const struct {
+        const char *what;
+        QString note;
+    } refused[] = {
+        {"escape", "国庆\x1b[2J"}, {"bell", "国庆\a"}, {"line feed", "国庆\n节"},
+        {"right-to-left override", "国庆\u202E节"}, {"isolate", "\u2066国庆"}, {"51 characters", QString(51, u'节')},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        const ToolRun r = calendarTool({folder(), "add", "2024-10-01", "--program", "none", "--note", c.note});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.startsWith("velmora-calendar: 备注")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QChar(0x1b)) || r.err.contains(QChar(0x202E)));
+    }
+    EXPECT_TRUE(days().empty());
+
+    {
+        Tdm1 dm(folder());
+        SpecialDayStore(dm).put({{QDate(2024, 10, 1), "", "a\x1b]0;x\a\tb\nc\u202Ed"}});
+    }
+    const ToolRun r = calendarTool({folder(), "list"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "2024-10-01\t停播\ta\\x1b]0;x\\x07\\x09b\\x0ac\\u202ed\n");
+
+    // An argument echoed in a complaint is escaped too.
+    const ToolRun wrong = calendarTool({folder(), "list", "\x1b[31mred"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.err, "velmora-calendar: unexpected argument '\\x1b[31mred'\n");
+}
+
 TEST_F(CalendarTool, RefusesWhileAConsoleHoldsTheDatabase)
 {
     {

@@ -111,6 +111,21 @@ TEST_F(SpecialDaysWindow, AnEndBeforeTheStartIsRefused)
     EXPECT_TRUE(store_.days().empty());
 }
 
+TEST_F(SpecialDaysWindow, ANoteFollowsTheRuleOfNames)
+{
+    TfrmSpecialDays &frm = open("管理员");
+    for (const QString &note : {QStringLiteral("国庆\u202E节"), QStringLiteral("国庆\x1b[2J")}) {
+        dialogs_.messages.clear();
+        choose(today, today, "01", note);
+        frm.btnSaveClick();
+        EXPECT_EQ(dialogs_.texts(), QStringList{note.contains(QChar(0x202E))
+                                                    ? "备注不能含有文字方向控制符等不可见的格式字符，请重新输入！"
+                                                    : "备注不能含有换行、制表符等控制字符，请重新输入！"});
+    }
+    EXPECT_TRUE(store_.days().empty());
+    EXPECT_TRUE(logged().isEmpty());
+}
+
 TEST_F(SpecialDaysWindow, ImportShowsThePreviewAndStoresOnlyWhenConfirmed)
 {
     store_.put({{QDate(2024, 10, 2), "03", "期末考试"}});
