@@ -226,6 +226,24 @@ QString databaseFile(const QString &folder)
     return findFileNoCase(folder.isEmpty() ? DataFolder() : folder, QStringLiteral("DB.MDB"));
 }
 
+QString Tdm1::file() const { return databaseFile(folder_); }
+
+QString Tdm1::damage()
+{
+    // A database that could not be opened has said so already.
+    if (!db_.isOpen())
+        return {};
+    QStringList found;
+    try {
+        for (const QStringList &row : connection().query("PRAGMA quick_check", {}).rows)
+            found << row.value(0);
+    } catch (const DbError &e) {
+        // A page that fails its check stops the reading.
+        return QString::fromUtf8(e.what());
+    }
+    return found == QStringList{QStringLiteral("ok")} ? QString() : found.join(u'\n');
+}
+
 void Tdm1::closeAsSingleFile()
 {
     connection().exec("PRAGMA journal_mode=DELETE", {});
