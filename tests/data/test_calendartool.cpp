@@ -5,6 +5,8 @@
 #include "common/clock.h"
 #include "data/dm.h"
 #include "data/specialdaystore.h"
+#include "common/safefile.h"
+#include "support/badfiles.h"
 #include "support/qtprint.h"
 #include "support/testdb.h"
 
@@ -16,6 +18,7 @@
 
 using namespace velmora;
 using velmora::test::TestDb;
+using namespace velmora::test;
 
 namespace {
 
@@ -142,6 +145,25 @@ TEST_F(CalendarTool, NotesNeverReachATerminalRaw)
     const ToolRun wrong = calendarTool({folder(), "list", "\x1b[31mred"});
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.err, "velmora-calendar: unexpected argument '\\x1b[31mred'\n");
+}
+
+// import of a pipe, a link to /dev/zero, a folder or an oversized file:
+// refused at once as bad input, naming it; nothing stored.
+TEST_F(CalendarTool, ImportRefusesWhatIsNoCalendarFileWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("holidays.ics");
+    for (const BadFile bad : allBadFiles()) {
+        SCOPED_TRACE(badFileName(bad));
+        makeBadFile(path, bad, kCalendarFile.mostBytes);
+        PipeWatch watch(path);
+        const ToolRun r = calendarTool({folder(), "import", path, "--program", "none", "--yes"});
+        EXPECT_FALSE(watch.stuck());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.startsWith("velmora-calendar: 日历文件“" + path + "”")) << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1);
+    }
+    EXPECT_TRUE(days().empty());
 }
 
 TEST_F(CalendarTool, RefusesWhileAConsoleHoldsTheDatabase)
