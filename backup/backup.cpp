@@ -326,6 +326,26 @@ void copyContent(int from, off_t size, const QString &source, int to, const QStr
         progress(offset, size);
 }
 
+// A second name for `target` beside it, hidden like a copy in progress (a
+// killed Ostrel's is removed like those); empty when none could be made.
+QByteArray keepPrevious(const QString &target)
+{
+    const QFileInfo info(target);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QByteArray name = QFile::encodeName(info.absolutePath() + u'/' + copyPrefix(target) + QStringLiteral("XXXXXX"));
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            return {};
+        ::close(fd);
+        ::unlink(name.constData());
+        if (::link(QFile::encodeName(target).constData(), name.constData()) == 0)
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
 void syncFile(int fd, const QString &path)
 {
     if (::fsync(fd) != 0)
@@ -422,13 +442,59 @@ void CopyDatabaseFile(const QString &source, const QString &destination, const C
 
     const QByteArray from = QFile::encodeName(copy.path());
     const QByteArray to = QFile::encodeName(target);
+    // The replaced file stays reachable under a hidden name until the new
+    // one has passed its check in place.
+    QByteArray previous;
+    if (steps.checkPlaced && targetFd.get() >= 0)
+        previous = keepPrevious(target);
     const int renamed = steps.rename ? steps.rename(from.constData(), to.constData())
                                      : ::rename(from.constData(), to.constData());
-    if (renamed != 0)
-        cannot("create", target, errno);
+    if (renamed != 0) {
+        const int err = errno;
+        if (!previous.isEmpty())
+            ::unlink(previous.constData());
+        cannot("create", target, err);
+    }
     copy.placed();
     syncFolder(target);
+    if (!steps.checkPlaced)
+        return;
+    try {
+        steps.checkPlaced(target);
+    } catch (...) {
+        removeSideFiles(target);
+        if (previous.isEmpty())
+            ::unlink(to.constData());
+        else if (::rename(previous.constData(), to.constData()) != 0)
+            cannot("create", target, errno);
+        syncFolder(target);
+        throw;
+    }
+    if (!previous.isEmpty())
+        ::unlink(previous.constData());
 }
+
+namespace {
+
+// What SQLite finds wrong in the database at `path`, read through the key
+// without writing a byte: empty when nothing. `pragma` is integrity_check
+// (every page and index) or quick_check (the pages, faster).
+QString damageIn(const QString &path, const Sql &pragma)
+{
+    QStringList found;
+    try {
+        SqliteDb db;
+        db.openToRead(path, DatabasePassword());
+        for (const QStringList &row : db.query(pragma, {}).rows)
+            found << row.value(0);
+    } catch (const DbError &e) {
+        // A page that fails its check stops the reading.
+        return QString::fromUtf8(e.what());
+    }
+    return found == QStringList{QStringLiteral("ok")} ? QString() : found.join(u'\n');
+}
+
+} // namespace
 
 void checkConsoleDatabase(const QString &path)
 {
@@ -445,6 +511,16 @@ void checkConsoleDatabase(const QString &path)
         if (!tables.contains(table.name))
             throw CopyRefused(QStringLiteral("所选数据库缺少数据表\"%1\",不能导入!").arg(table.name));
     }
+    // A backup damaged anywhere (a bad disk, a copy cut short and mended)
+    // would replace a good database and fail in the middle of an alarm.
+    if (!damageIn(path, "PRAGMA integrity_check").isEmpty())
+        throw CopyRefused(QStringLiteral("所选数据库文件已损坏(完整性检查未通过),不能导入!请另选一个完好的备份。"));
+}
+
+void checkPlacedDatabase(const QString &path)
+{
+    if (!damageIn(path, "PRAGMA quick_check").isEmpty())
+        throw CopyRefused(QStringLiteral("导入后的数据库未通过完整性检查,已换回原来的数据库,什么也没有改变。请另选一个完好的备份。"));
 }
 
 QString databaseRightsProblem(bool restore)
@@ -486,6 +562,8 @@ void importDatabase(const QString &source, CopySteps steps)
         steps.checkSource = checkConsoleDatabase;
     if (!steps.checkCopy)
         steps.checkCopy = checkConsoleDatabase;
+    if (!steps.checkPlaced)
+        steps.checkPlaced = checkPlacedDatabase;
     CopyDatabaseFile(resolveChosenFile(source), databasePath(), steps);
 }
 

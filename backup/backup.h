@@ -31,6 +31,9 @@ struct CopySteps {
     // Looks at the complete copy (a temporary file beside the destination)
     // before it replaces the destination; throws CopyRefused to stop.
     std::function<void(const QString &copy)> checkCopy;
+    // Looks at the copy once it has replaced the destination; throws to put
+    // the replaced file back (and stop with what it threw).
+    std::function<void(const QString &placed)> checkPlaced;
     // Told the bytes copied so far and the whole size, every few megabytes
     // and at the end.
     std::function<void(qint64 done, qint64 total)> progress;
@@ -59,10 +62,14 @@ QString resolveChosenFile(const QString &path);
 // replacement. Throws CopyError or CopyRefused.
 void CopyDatabaseFile(const QString &source, const QString &destination, const CopySteps &steps = {});
 
-// Refuses (CopyRefused) a file that does not open with the console's key or
-// lacks any of the console's tables. Only the file's first pages are read,
-// and nothing is written or made beside it.
+// Refuses (CopyRefused) a file that does not open with the console's key,
+// lacks any of the console's tables or fails SQLite's integrity check (every
+// page read through the key). Nothing is written or made beside it; a file
+// that is no database is refused after its first pages.
 void checkConsoleDatabase(const QString &path);
+// Refuses (CopyRefused) a database that fails SQLite's quick check: the
+// import's last look at the file it put in place.
+void checkPlacedDatabase(const QString &path);
 
 // Whether a console (or another Ostrel) holds the database just now.
 bool databaseInUse();
@@ -80,7 +87,8 @@ void removeStaleCopies(const QString &destination, std::chrono::seconds age = st
 
 // Export and import as the window runs them, after the file was chosen.
 // A backup is readable by its owner and group only (0640 or tighter); an
-// import checks the chosen file before copying it, and the copy again.
+// import checks the chosen file before copying it, the copy again, and the
+// database once in place (the old one comes back if that fails).
 void exportDatabase(const QString &destination, CopySteps steps = {});
 void importDatabase(const QString &source, CopySteps steps = {});
 

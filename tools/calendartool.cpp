@@ -5,10 +5,11 @@
 #include "common/clock.h"
 #include "common/commandline.h"
 #include "common/programfolder.h"
+#include "common/names.h"
+#include "common/safefile.h"
 #include "schedule/icsimport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTextStream>
 
 #include <QRegularExpression>
@@ -130,17 +131,20 @@ int run(const QString &folder, const QString &command, QStringList args, QTextSt
         noneLeft(args);
         Tdm1 dm(folder);
         for (const SpecialDay &d : SpecialDayStore(dm).days())
-            out << d.date.toString(Qt::ISODate) << '\t' << dayProgramText(d.program) << '\t' << d.note << '\n';
+            out << d.date.toString(Qt::ISODate) << '\t' << dayProgramText(d.program) << '\t' << escapedControls(d.note)
+                << '\n';
         return kDone;
     }
     if (command == QLatin1String("add")) {
-        const QString note = takeOption(args, QStringLiteral("--note")).value_or(QString());
+        const QString note = takeOption(args, QStringLiteral("--note")).value_or(QString()).trimmed();
+        if (const QString refusal = nameRefusal(note, kNoteRule); !refusal.isEmpty())
+            throw Wrong(refusal.toStdString());
         const QString program = takeProgram(args);
         const auto [from, to] = takeRange(args);
         noneLeft(args);
         std::vector<SpecialDay> days;
         for (QDate d = from; d <= to; d = d.addDays(1))
-            days.push_back({d, program, note.trimmed()});
+            days.push_back({d, program, note});
         Tdm1 dm(folder);
         SpecialDayStore(dm).put(days);
         out << "已添加" << days.size() << "天：" << dayProgramText(program) << '\n';
@@ -160,10 +164,12 @@ int run(const QString &folder, const QString &command, QStringList args, QTextSt
             throw Wrong("缺少要导入的 .ics 文件");
         const QString path = args.takeFirst();
         noneLeft(args);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Wrong(QStringLiteral("无法读取“%1”：%2").arg(path, file.errorString()).toStdString());
-        const QByteArray text = file.readAll();
+        QByteArray text;
+        try {
+            text = readCheckedFile(path, kCalendarFile);
+        } catch (const FileRefused &e) {
+            throw Wrong(e.explanation().toStdString());
+        }
         const QDate today = clock().now().date();
         Tdm1 dm(folder);
         SpecialDayStore store(dm);
@@ -225,7 +231,9 @@ std::optional<QString> parseDayProgram(const QString &text)
     return std::nullopt;
 }
 
-int runCalendarTool(const QStringList &args, QTextStream &out, QTextStream &err)
+namespace {
+
+int runTool(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     if (args.contains(QStringLiteral("--help"))) {
         usage(out);
@@ -253,6 +261,23 @@ int runCalendarTool(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "velmora-calendar: " << toolErrorLine(e) << '\n';
         return kFailed;
     }
+}
+
+} // namespace
+
+int runCalendarTool(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QString said, complained;
+    int status = 0;
+    {
+        QTextStream saidStream(&said), complainedStream(&complained);
+        status = runTool(args, saidStream, complainedStream);
+    }
+    // Whatever a database or an argument holds, a terminal only shows it.
+    const QString lines = QStringLiteral("\t\n");
+    out << escapedControls(said, lines);
+    err << escapedControls(complained, lines);
+    return status;
 }
 
 } // namespace velmora

@@ -26,8 +26,10 @@ std::optional<QString> parseDayProgram(const QString &text);
 // velmora-calendar with `args` (without the program's name): lists, adds,
 // removes and imports the special days of the database in the folder the
 // arguments name, else in the console's own data folder.
-// Writes to `out` and `err`; returns the exit status: 0 done, 1 the database
-// could not be used (also while a console holds it), 2 wrong arguments.
+// Writes to `out` and `err`, control and format characters escaped ("\x1b")
+// but for the tabs and line ends of the output's own lines; returns the exit
+// status: 0 done, 1 the database could not be used (also while a console
+// holds it), 2 wrong arguments.
 int runCalendarTool(const QStringList &args, QTextStream &out, QTextStream &err);
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "common/inifile.h"
 #include "common/programfolder.h"
+#include "common/safefile.h"
 
 #include <QFrame>
 #include <QIcon>
@@ -38,10 +39,22 @@ QString errorPage(const QString &text, const QString &detail = {})
 }
 } // namespace
 
-QString feedbackAddress(const QString &folder, const QString &defaultAddress)
+QString feedbackAddress(const QString &folder, const QString &defaultAddress, QString *refusal)
 {
     const IniFile ini(findFileNoCase(folder, QStringLiteral("config.Ini")));
+    if (refusal)
+        *refusal = ini.refusal();
     return ini.readString(QStringLiteral("web"), QStringLiteral("FeedBack"), defaultAddress);
+}
+
+QString localPageRefusal(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return {};
+    QString refusal;
+    const FileProblem problem = fileProblem(url.toLocalFile(), kPageFile, &refusal);
+    // A missing page is the engine's to report, like an unreachable server.
+    return problem == FileProblem::None || problem == FileProblem::Missing ? QString() : refusal;
 }
 
 QUrl feedbackUrl(const QString &address)
@@ -157,10 +170,19 @@ void TForm1::FormShow()
 {
     // The value goes to the browser as written; like any browser's address
     // line it completes "host/path" to http:// and takes plain file paths.
-    const QUrl url = feedbackUrl(feedbackAddress(DataFolder(), builtInFeedbackAddress()));
+    QString refusal;
+    const QUrl url = feedbackUrl(feedbackAddress(DataFolder(), builtInFeedbackAddress(), &refusal));
+    if (!refusal.isEmpty()) {
+        wb->setHtml(errorPage(refusal));
+        return;
+    }
     if (url.isEmpty()) {
         // An error page like the engine's own, so the load still ends.
         showError(errorPage(kRefusedDetail));
+        return;
+    }
+    if (const QString page = localPageRefusal(url); !page.isEmpty()) {
+        wb->setHtml(errorPage(page));
         return;
     }
     wb->setUrl(url);

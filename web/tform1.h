@@ -12,8 +12,15 @@ namespace velmora {
 
 // The address web opens: key FeedBack of section "web" in config.ini of
 // `folder`, used unchanged; `defaultAddress` when the file, the section or
-// the key is missing.
-QString feedbackAddress(const QString &folder, const QString &defaultAddress);
+// the key is missing. A config.ini that is there but not read (a pipe, a
+// device, far too large) gives `defaultAddress` too, and `refusal` (when
+// given) the sentence naming it.
+QString feedbackAddress(const QString &folder, const QString &defaultAddress, QString *refusal = nullptr);
+
+// Empty when `url` may be shown; for a local page that is no regular file of
+// a sane size, the sentence naming it (the engine would wait on a pipe or
+// read a device for ever).
+QString localPageRefusal(const QUrl &url);
 
 // The address to open for a configured text: as a browser's address line
 // takes it, but only http, https and file addresses; an empty QUrl for

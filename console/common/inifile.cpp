@@ -1,5 +1,7 @@
 #include "inifile.h"
 
+#include "safefile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -70,11 +72,18 @@ QByteArray encodeLike(const QByteArray &original, const QString &text)
 
 IniFile::IniFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return;
+    QByteArray bytes;
+    try {
+        bytes = readCheckedFile(path, kConfigFile);
+    } catch (const FileRefused &e) {
+        if (e.problem() != FileProblem::Missing)
+            refusal_ = e.explanation();
+        return;
+    }
     exists_ = true;
-    parse(decode(file.readAll()));
+    parse(decode(bytes));
 }
 
 QString IniFile::decode(const QByteArray &bytes)
@@ -149,9 +158,11 @@ void IniFile::writeString(const QString &path, const QString &section, const QSt
     {
         QFile file(path);
         if (file.exists()) {
-            if (!file.open(QIODevice::ReadOnly))
-                cannotWrite(path, file.errorString());
-            original = file.readAll();
+            try {
+                original = readCheckedFile(path, kConfigFile);
+            } catch (const FileRefused &e) {
+                cannotWrite(path, e.explanation());
+            }
             permissions = file.permissions();
         }
     }

@@ -16,9 +16,13 @@ namespace velmora {
 class IniFile {
 public:
     // Reads the whole file now; a missing or unreadable file reads as empty.
+    // A file that is no regular one or far too large for a config.ini is
+    // not read at all (see safefile.h).
     explicit IniFile(const QString &path);
 
     bool exists() const { return exists_; }
+    // Empty, or the sentence that says why an existing file was not read.
+    const QString &refusal() const { return refusal_; }
     QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
 
     // The file's bytes as text, by the encoding rules above.
@@ -46,6 +50,7 @@ private:
     void parse(const QString &text);
 
     bool exists_ = false;
+    QString refusal_;
     std::vector<Section> sections_;
 };
 

@@ -84,7 +84,10 @@ QString findFileNoCase(const QString &folder, const QString &name)
     const QString base = withSlash(folder);
     if (QFileInfo::exists(base + name))
         return base + name;
-    const QStringList entries = QDir(base).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    // Pipes, devices and dangling links too: the reader refuses them by name
+    // instead of finding nothing.
+    const QStringList entries =
+        QDir(base).entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return base + entry;

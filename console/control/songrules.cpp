@@ -1,13 +1,10 @@
 #include "songrules.h"
 
-#include <QFile>
+#include "common/safefile.h"
+
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cmath>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velmora {
 
@@ -27,21 +24,25 @@ int nextSong(int selected, int count, bool loop)
 
 QString songFileProblem(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    struct stat st {};
-    if (::stat(name.constData(), &st) != 0) {
-        if (errno == EACCES)
+    // Opened and looked at like every file we read; libmpv then opens it.
+    try {
+        const CheckedFile file(QFileInfo(path).absoluteFilePath(), kMusicFile);
+        if (file.size() == 0)
+            return QStringLiteral("文件是空的");
+    } catch (const FileRefused &e) {
+        switch (e.problem()) {
+        case FileProblem::Missing:
+            return QStringLiteral("文件不存在");
+        case FileProblem::NoRights:
             return QStringLiteral("没有读取该文件的权限");
-        return QStringLiteral("文件不存在");
+        case FileProblem::Folder:
+            return QStringLiteral("这是一个文件夹，不是音频文件");
+        case FileProblem::NotRegular:
+            return QStringLiteral("这不是普通文件（是命名管道、设备或套接字），不能播放");
+        default:
+            return e.explanation();
+        }
     }
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("这是一个文件夹，不是音频文件");
-    if (!S_ISREG(st.st_mode))
-        return QStringLiteral("这不是普通文件（是命名管道、设备或套接字），不能播放");
-    if (::access(name.constData(), R_OK) != 0)
-        return QStringLiteral("没有读取该文件的权限");
-    if (st.st_size == 0)
-        return QStringLiteral("文件是空的");
     return {};
 }
 

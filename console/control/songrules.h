@@ -15,8 +15,9 @@ bool songFinished(double duration, double position);
 int nextSong(int selected, int count, bool loop);
 
 // Why the file at `path` cannot be played, in words for the operator
-// ("文件不存在"), found without opening it (a named pipe would block the
-// opening); empty when it may be handed to the engine.
+// ("文件不存在"), found by opening it without waiting and looking at what
+// opened (a named pipe opened the usual way would block); empty when it may
+// be handed to the engine.
 QString songFileProblem(const QString &path);
 
 // What the music player says of a song that cannot be played:

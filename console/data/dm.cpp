@@ -4,6 +4,7 @@
 #include "common/mainthread.h"
 #include "common/pause.h"
 #include "common/programfolder.h"
+#include "common/safefile.h"
 #include "common/settings.h"
 #include "upgrade.h"
 
@@ -96,8 +97,18 @@ void checkBeforeOpening(const QString &path)
     if (st.st_size == 0)
         refuse(path, QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)), QStringLiteral("文件是空的（0 字节），其中没有数据"),
                restoreBackup, SQLITE_NOTADB);
-    QFile head(path);
-    if (head.open(QIODevice::ReadOnly) && head.read(16) == QByteArray("SQLite format 3", 16))
+    // Looked at again through what is opened: a pipe put in its place
+    // meanwhile would make the read below wait for ever.
+    QByteArray magic(16, '\0');
+    try {
+        const CheckedFile head(path, kDatabaseFile);
+        if (::read(head.fd(), magic.data(), magic.size()) != magic.size())
+            magic.clear();
+    } catch (const FileRefused &e) {
+        refuse(path, QString::fromUtf8(e.what()), QStringLiteral("这个名字下不是可以读取的普通文件"),
+               QStringLiteral("请让管理员移走它，再") + restoreBackup);
+    }
+    if (magic == QByteArray("SQLite format 3", 16))
         refuse(path, QStringLiteral("The file is an unencrypted SQLite database."),
                QStringLiteral("这是一个未加密的 SQLite 文件，不是本系统的数据库"), restoreBackup, SQLITE_NOTADB);
 }
@@ -229,6 +240,24 @@ Tdm1 &dataModule()
 QString databaseFile(const QString &folder)
 {
     return findFileNoCase(folder.isEmpty() ? DataFolder() : folder, QStringLiteral("DB.MDB"));
+}
+
+QString Tdm1::file() const { return databaseFile(folder_); }
+
+QString Tdm1::damage()
+{
+    // A database that could not be opened has said so already.
+    if (!db_.isOpen())
+        return {};
+    QStringList found;
+    try {
+        for (const QStringList &row : connection().query("PRAGMA quick_check", {}).rows)
+            found << row.value(0);
+    } catch (const DbError &e) {
+        // A page that fails its check stops the reading.
+        return QString::fromUtf8(e.what());
+    }
+    return found == QStringList{QStringLiteral("ok")} ? QString() : found.join(u'\n');
 }
 
 void Tdm1::closeAsSingleFile()

@@ -54,6 +54,13 @@ public:
     // The row number the last insert got (slots, users, log rows).
     long long lastInsertId() { return connection().lastInsertId(); }
 
+    // What SQLite's quick check finds wrong in the open database (every page
+    // read through the key), in its own words; empty when nothing, or when
+    // the connection is not open (that failure has its own box).
+    QString damage();
+    // The database file this module opens.
+    QString file() const;
+
     // Ends the write-ahead log and closes the connection, leaving DB.MDB a
     // single self-contained file (a tool hands a new database on).
     void closeAsSingleFile();
@@ -96,6 +103,14 @@ inline const QString kConsoleRunning = QStringLiteral("控制台已在此数据�
 
 // The caption of the box about a database that cannot be opened.
 inline const QString kDatabaseUnusable = QStringLiteral("数据库无法使用");
+
+// The caption and text of the box about a damaged database (%1: the file).
+inline const QString kDatabaseDamaged = QStringLiteral("数据库已损坏");
+inline const QString kDatabaseDamagedText = QStringLiteral(
+    "数据库文件 %1 已损坏（完整性检查未通过）。\n"
+    "报警仍会显示并播放报警音乐，主机照常工作；但报警记录、操作记录和各项设置可能无法保存或读取，"
+    "有的操作会报错。\n"
+    "请尽快通知管理员：退出控制台，用“数据导入与导出”恢复最近的完好备份，再启动控制台。");
 
 // DB.MDB in `folder` (empty: the data folder), found without regard to
 // case. The console and the backup tool both resolve it here, so they always

@@ -603,6 +603,23 @@ void TfrmMain::MSComm1Reopened()
     });
 }
 
+void TfrmMain::checkDatabase()
+{
+    // Once the port is open: an alarm during the check is served afterwards
+    // from the line's buffer, and one during the box at once.
+    const QString damage = dataModule().damage();
+    if (damage.isEmpty())
+        return;
+    qCritical().noquote() << "DB.MDB failed its quick check:" << damage;
+    try {
+        OperationLogStore().LogOperation(QStringLiteral("启动时检查：数据库文件已损坏（完整性检查未通过）"));
+    } catch (const std::exception &) {
+        // The damage may well keep the log from taking the row.
+    }
+    dialogs().message({kDatabaseDamaged, kDatabaseDamagedText.arg(dataModule().file()),
+                       Icon::Critical, Buttons::Ok, Answer::Ok, damage});
+}
+
 bool TfrmMain::loadAlarmMode()
 {
     QString stored;
@@ -654,6 +671,11 @@ void TfrmMain::FormShow()
     if (!modeRead)
         notice(QStringLiteral("读取报警模式失败,报警按默认模式 N±%1 处理,请在基本设置中重新设置报警模式！")
                    .arg(defaultAlarmMode));
+    checkDatabase();
+    // Said once the port is open and the host has what it gets at start:
+    // the console works without these files.
+    if (!help->brandingRefusals().isEmpty())
+        notice(help->brandingRefusals().join(u'\n') + QStringLiteral("\n控制台照常工作，只是不用这些文件。"));
 }
 
 namespace {

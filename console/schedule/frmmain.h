@@ -175,6 +175,9 @@ private:
     // AlarmMode from the database; a mode that cannot be read, or is none of
     // "0" … "6", gives the database's default and false.
     bool loadAlarmMode();
+    // Says in a box (and the operation log) when the database fails its
+    // quick check: what still works and what to do.
+    void checkDatabase();
     // Exactly one program entry is checked: the shown program.
     void checkShownProgram();
     // 运行该程序 and 停止程序 once asked and allowed; the calendar does the

@@ -2,6 +2,8 @@
 
 #include "common/clock.h"
 #include "common/dialogs.h"
+#include "common/names.h"
+#include "common/safefile.h"
 #include "common/state.h"
 #include "data/ids.h"
 #include "data/programstore.h"
@@ -10,7 +12,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -205,6 +206,10 @@ void TfrmSpecialDays::btnSaveClick()
     }
     const QString program = chosenProgram();
     const QString note = edNote->text().trimmed();
+    if (const QString refusal = nameRefusal(note, kNoteRule); !refusal.isEmpty()) {
+        notice(refusal);
+        return;
+    }
     std::vector<SpecialDay> days;
     for (QDate d = from; d <= to; d = d.addDays(1))
         days.push_back({d, program, note});
@@ -242,18 +247,20 @@ void TfrmSpecialDays::btnImportClick()
     const QStringList chosen = dialogs().chooseFiles(request);
     if (chosen.isEmpty())
         return;
-    QFile file(chosen.first());
-    if (!file.open(QIODevice::ReadOnly)) {
-        errorBox(QStringLiteral("无法读取文件%1：%2").arg(chosen.first(), file.errorString()));
-        return;
-    }
-    const QByteArray text = file.readAll();
+    const QString path = chosen.first();
     const QString program = chosenProgram();
     const QDate today = clock().now().date();
     ImportPreview preview;
     try {
+        // Reading and parsing a calendar of megabytes takes its time: off
+        // the main thread, whose wait serves alarms meanwhile.
+        IcsRead read;
+        runAside([&] { read = readIcs(readCheckedFile(path, kCalendarFile), today, today.addYears(2)); });
         SpecialDayStore store;
-        preview = previewIcsImport(text, program, today, today.addYears(2), store);
+        preview = previewIcsImport(std::move(read), program, store);
+    } catch (const FileRefused &e) {
+        notice(e.explanation());
+        return;
     } catch (const NotICalendar &e) {
         notice(QString::fromUtf8(e.what()));
         return;
@@ -285,7 +292,7 @@ void TfrmSpecialDays::btnImportClick()
     guarded([&] {
         OperationLogStore().LogOperation(QStringLiteral("导入特殊日期%1天（%2）：%3")
                                              .arg(preview.added.size())
-                                             .arg(dayProgramText(program), QFileInfo(file).fileName()));
+                                             .arg(dayProgramText(program), QFileInfo(path).fileName()));
     });
     fill();
 }

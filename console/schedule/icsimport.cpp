@@ -1,5 +1,7 @@
 #include "icsimport.h"
 
+#include "common/names.h"
+
 #include <libical/ical.h>
 
 #include <QStringDecoder>
@@ -8,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace velmora {
 
@@ -137,7 +140,9 @@ IcsRead readIcs(const QByteArray &original, const QDate &from, const QDate &to)
         const qint64 length =
             icaltime_is_null_time(end) ? 1 : std::max<qint64>(1, dateOf(start).daysTo(dateOf(end)));
         const char *summary = icalcomponent_get_summary(event);
-        const QString note = QString::fromUtf8(summary ? summary : "").simplified();
+        // A calendar from anywhere: what would disorder a list or a terminal
+        // is dropped.
+        const QString note = withoutControls(QString::fromUtf8(summary ? summary : "")).simplified();
         for (const QDate &first : occurrences(event, start, to)) {
             for (qint64 d = 0; d < length; ++d) {
                 const QDate day = first.addDays(d);
@@ -159,8 +164,12 @@ IcsRead readIcs(const QByteArray &original, const QDate &from, const QDate &to)
 ImportPreview previewIcsImport(const QByteArray &text, const QString &program, const QDate &from, const QDate &to,
                                SpecialDayStore &store)
 {
+    return previewIcsImport(readIcs(text, from, to), program, store);
+}
+
+ImportPreview previewIcsImport(IcsRead read, const QString &program, SpecialDayStore &store)
+{
     ImportPreview preview;
-    IcsRead read = readIcs(text, from, to);
     preview.added = std::move(read.days);
     preview.timedEvents = read.timedEvents;
     preview.malformed = read.malformed;

@@ -50,6 +50,8 @@ struct ImportPreview {
 // `program` (empty: 停播), against what `store` holds. Throws NotICalendar.
 ImportPreview previewIcsImport(const QByteArray &text, const QString &program, const QDate &from, const QDate &to,
                                SpecialDayStore &store);
+// The same for what readIcs already found.
+ImportPreview previewIcsImport(IcsRead read, const QString &program, SpecialDayStore &store);
 
 // The preview in lines, one per day ("2024-10-01 国庆节 → 停播", with
 // "（替换 程序03 期末考试）" where it overwrites a day), and a last line

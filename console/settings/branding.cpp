@@ -2,29 +2,36 @@
 
 #include "common/inifile.h"
 #include "common/programfolder.h"
-
-#include <QFileInfo>
+#include "common/safefile.h"
 
 namespace velmora {
 
 namespace {
-QString existingFile(const QString &folder, const QString &name)
+// The picture's bytes; none when it is missing, none and a refusal when it
+// is no file to read.
+QByteArray picture(const QString &folder, const QString &name, QStringList &refusals)
 {
-    const QString path = findFileNoCase(folder, name);
-    return QFileInfo(path).isFile() ? path : QString();
+    try {
+        return readCheckedFile(findFileNoCase(folder, name), kImageFile);
+    } catch (const FileRefused &e) {
+        if (e.problem() != FileProblem::Missing)
+            refusals << e.explanation();
+    }
+    return {};
 }
 } // namespace
 
 Branding readBranding(const QString &folder)
 {
     Branding b;
-    b.iconFile = existingFile(folder, QStringLiteral("icon.ico"));
-    b.logoFile = existingFile(folder, QStringLiteral("logo.jpg"));
-    const QString config = existingFile(folder, QStringLiteral("config.ini"));
-    if (config.isEmpty())
-        return b;
-    const IniFile ini(config);
+    b.icon = picture(folder, QStringLiteral("icon.ico"), b.refusals);
+    b.logo = picture(folder, QStringLiteral("logo.jpg"), b.refusals);
+    const IniFile ini(findFileNoCase(folder, QStringLiteral("config.ini")));
+    if (!ini.refusal().isEmpty())
+        b.refusals << ini.refusal();
     b.hasConfig = ini.exists();
+    if (!b.hasConfig)
+        return b;
     const QString section = QStringLiteral("About");
     b.productName = ini.readString(section, QStringLiteral("ProductName"), {});
     b.version = ini.readString(section, QStringLiteral("Version"), {});

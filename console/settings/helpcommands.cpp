@@ -7,12 +7,13 @@
 
 #include "common/dialogs.h"
 #include "common/programfolder.h"
+#include "common/safefile.h"
 #include "common/shell.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QIcon>
-#include <QImageReader>
+#include <QImage>
+#include <QPixmap>
 
 namespace velmora {
 
@@ -23,18 +24,19 @@ HelpCommands::~HelpCommands() = default;
 void HelpCommands::CreateAbout()
 {
     const Branding b = readBranding(DataFolder());
+    brandingRefusals_ = b.refusals;
     // An icon.ico that reads as no picture (empty, damaged, not an icon)
     // would give a blank icon: the built-in one stays instead.
-    const QIcon icon = !b.iconFile.isEmpty() && !QImageReader(b.iconFile).read().isNull() ? QIcon(b.iconFile)
-                                                                                          : QIcon(builtInLogo(64));
+    QImage siteIcon = QImage::fromData(b.icon);
+    if (siteIcon.isNull())
+        siteIcon = QImage::fromData(b.icon, "ICO");
+    const QIcon icon = !siteIcon.isNull() ? QIcon(QPixmap::fromImage(siteIcon)) : QIcon(builtInLogo(64));
     QApplication::setWindowIcon(icon);
     mainWindow_->setWindowIcon(icon);
 
-    if (!b.logoFile.isEmpty()) {
-        const QPixmap logo(b.logoFile);
-        if (!logo.isNull())
-            frmAbout.ProgramIcon->setPixmap(logo);
-    }
+    QPixmap logo;
+    if (!b.logo.isEmpty() && logo.loadFromData(b.logo))
+        frmAbout.ProgramIcon->setPixmap(logo);
     if (b.hasConfig) {
         // The main window's caption only: as the application's display name
         // Qt would append it to every window title ("提示 — 城东中学广播").
@@ -50,8 +52,14 @@ void HelpCommands::CreateAbout()
 void HelpCommands::N18Click()
 {
     const QString file = findFileNoCase(ProgramFolder(), QStringLiteral("hlp.chm"));
-    if (!QFileInfo(file).isFile()) {
+    QString refusal;
+    const FileProblem problem = fileProblem(file, kHelpFile, &refusal);
+    if (problem == FileProblem::Missing) {
         dialogs().message({QStringLiteral("抱歉"), QStringLiteral("未找到帮助文件！"), Icon::Information});
+        return;
+    }
+    if (problem != FileProblem::None) {
+        notice(refusal);
         return;
     }
     guarded([&] { HtmlHelp(file); });

@@ -2,6 +2,8 @@
 
 #include "frmabout.h"
 
+#include <QStringList>
+
 #include <memory>
 
 class QWidget;
@@ -21,6 +23,9 @@ public:
     // The installation's icon, product texts and about picture, from the
     // files in the program folder.
     void CreateAbout();
+    // The sentences about branding files CreateAbout found there but did
+    // not read, for the main window to say once it has started.
+    const QStringList &brandingRefusals() const { return brandingRefusals_; }
 
     void N18Click(); // help, F1
     void N19Click(); // feedback: the web program beside the console
@@ -38,6 +43,7 @@ public:
 private:
     QWidget *mainWindow_;
     std::unique_ptr<TfrmHelp> help_;
+    QStringList brandingRefusals_;
 };
 
 } // namespace velmora

@@ -21,6 +21,7 @@
 #include "hostlink/frmalarmshow.h"
 #include "schedule/frmmain.h"
 #include "schedule/frmpctohost.h"
+#include "schedule/frmspecialdays.h"
 #include "schedule/runner.h"
 #include "schedule/schedulecommands.h"
 #include "settings/frmbasicset.h"
@@ -199,6 +200,24 @@ public:
     std::unique_ptr<PtyLine> otherLine;
     std::unique_ptr<EnvGuard> otherCom;
 
+    // A calendar of some megabytes (`events` all-day events) in the test's
+    // folder.
+    QString bigCalendar(int events)
+    {
+        const QString path = dir_.filePath("big.ics");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n");
+        for (int i = 0; i < events; ++i)
+            f.write(QStringLiteral("BEGIN:VEVENT\r\nUID:%1\r\nDTSTART;VALUE=DATE:%2\r\nSUMMARY:活动%1\r\n"
+                                   "END:VEVENT\r\n")
+                        .arg(i)
+                        .arg(kDay.addDays(1 + i % 600).toString("yyyyMMdd"))
+                        .toUtf8());
+        f.write("END:VCALENDAR\r\n");
+        return path;
+    }
+
 protected:
     QString wav(const QString &name, double seconds, double hz)
     {
@@ -282,6 +301,18 @@ const State kStates[] = {
          });
          t.frm->sbDownloadClick();
          EXPECT_TRUE(t.dialogs_.texts().contains("同步已取消，前1个程序已同步到主机。")) << t.dialogs_.texts().join(' ').toStdString();
+     }},
+    {"CalendarImportRead",
+     [](AlarmStates &t) {
+         t.start();
+         // Read and parsed aside while the main thread waits on it; the
+         // frame is already on the line when the import starts.
+         const QString ics = t.bigCalendar(3000);
+         t.line_.write("X005\r");
+         t.dialogs_.chooseNext({ics});
+         t.dialogs_.answer(Answer::Cancel);
+         t.frm->schedule->specialDays.btnImportClick();
+         EXPECT_TRUE(t.dialogs_.texts().last().startsWith("将导入以下特殊日期")) << t.dialogs_.texts().join(' ').toStdString();
      }},
     {"AllCallFiveSeconds",
      [](AlarmStates &t) {

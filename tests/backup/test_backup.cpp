@@ -559,6 +559,66 @@ TEST_F(Backup, ImportRefusesWhatIsNotTheConsolesDatabase)
     EXPECT_EQ(markerSeenByConsole(folder()), "现用");
 }
 
+// A good backup with 64 bytes zeroed in one page: every page is checked
+// before the copy, and the database stays as it was.
+TEST_F(Backup, ADamagedBackupIsRefused)
+{
+    constexpr qint64 page = 1024;
+    const QString chosen = backup(QStringLiteral("损坏的"));
+    const QByteArray good = readAll(chosen);
+    ASSERT_EQ(good.size() % page, 0);
+    ASSERT_GT(good.size(), 14 * page);
+    const struct {
+        const char *what;
+        qint64 at;
+    } cases[] = {{"last page", good.size() - page + 200}, {"page 13", 12 * page + 200}};
+    const QByteArray before = readAll(db());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray damaged = good;
+        damaged.replace(c.at, 64, QByteArray(64, '\0'));
+        writeFile(chosen, damaged);
+        ScriptedDialogs dialogs;
+        TForm1 form;
+        dialogs.chooseNext({chosen});
+        form.Button2Click();
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{"所选数据库文件已损坏(完整性检查未通过),不能导入!请另选一个完好的备份。"});
+        EXPECT_EQ(readAll(db()), before);
+        EXPECT_EQ(entries(folder()), QStringList{"DB.MDB"});
+        EXPECT_EQ(readAll(chosen), damaged);
+    }
+    EXPECT_EQ(markerSeenByConsole(folder()), "现用");
+    // The same backup whole is taken.
+    writeFile(chosen, good);
+    EXPECT_NO_THROW(importDatabase(chosen));
+    EXPECT_EQ(markerSeenByConsole(folder()), "损坏的");
+}
+
+// The database put in place is checked once more; when that fails, the
+// replaced one comes back and nothing is left beside it.
+TEST_F(Backup, AnImportWhoseResultFailsItsCheckPutsTheOldDatabaseBack)
+{
+    const QByteArray before = readAll(db());
+    QString checked;
+    CopySteps steps;
+    steps.checkPlaced = [&](const QString &placed) {
+        checked = placed;
+        throw CopyRefused(QStringLiteral("坏了"));
+    };
+    EXPECT_THROW(importDatabase(backup(), steps), CopyRefused);
+    EXPECT_EQ(checked, db());
+    EXPECT_EQ(readAll(db()), before);
+    EXPECT_EQ(entries(folder()), QStringList{"DB.MDB"});
+    EXPECT_EQ(markerSeenByConsole(folder()), "现用");
+    // The check the import makes by itself passes a good database.
+    EXPECT_NO_THROW(checkPlacedDatabase(db()));
+    ASSERT_TRUE(QFile::remove(other("backup.mdb")));
+    importDatabase(backup(QStringLiteral("新的")));
+    EXPECT_EQ(entries(folder()), QStringList{"DB.MDB"});
+    EXPECT_EQ(markerSeenByConsole(folder()), "新的");
+}
+
 // A 10 GB file that is no database: refused at once, nothing written.
 TEST_F(Backup, ImportChecksTheChosenFileBeforeCopyingIt)
 {

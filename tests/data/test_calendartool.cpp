@@ -6,6 +6,8 @@
 #include "common/programfolder.h"
 #include "data/dm.h"
 #include "data/specialdaystore.h"
+#include "common/safefile.h"
+#include "support/badfiles.h"
 #include "support/qtprint.h"
 #include "support/testdb.h"
 
@@ -19,6 +21,7 @@
 
 using namespace velmora;
 using velmora::test::TestDb;
+using namespace velmora::test;
 
 namespace {
 
@@ -130,6 +133,59 @@ TEST_F(CalendarTool, WrongArgumentsChangeNothing)
         // In Chinese, whatever the mistake.
         EXPECT_TRUE(std::any_of(r.err.begin(), r.err.end(), [](QChar c) { return c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff; }))
             << r.err.toStdString();
+    }
+    EXPECT_TRUE(days().empty());
+}
+
+// A note follows the rule of names; what an older database holds is listed
+// with its control and format characters escaped, never raw.
+TEST_F(CalendarTool, NotesNeverReachATerminalRaw)
+{
+    const struct {
+        const char *what;
+        QString note;
+    } refused[] = {
+        {"escape", "国庆\x1b[2J"}, {"bell", "国庆\a"}, {"line feed", "国庆\n节"},
+        {"right-to-left override", "国庆\u202E节"}, {"isolate", "\u2066国庆"}, {"51 characters", QString(51, u'节')},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        const ToolRun r = calendarTool({folder(), "add", "2024-10-01", "--program", "none", "--note", c.note});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.startsWith("velmora-calendar: 备注")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QChar(0x1b)) || r.err.contains(QChar(0x202E)));
+    }
+    EXPECT_TRUE(days().empty());
+
+    {
+        Tdm1 dm(folder());
+        SpecialDayStore(dm).put({{QDate(2024, 10, 1), "", "a\x1b]0;x\a\tb\nc\u202Ed"}});
+    }
+    const ToolRun r = calendarTool({folder(), "list"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "2024-10-01\t停播\ta\\x1b]0;x\\x07\\x09b\\x0ac\\u202ed\n");
+
+    // An argument echoed in a complaint is escaped too.
+    const ToolRun wrong = calendarTool({folder(), "list", "\x1b[31mred"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.err, "velmora-calendar: unexpected argument '\\x1b[31mred'\n");
+}
+
+// import of a pipe, a link to /dev/zero, a folder or an oversized file:
+// refused at once as bad input, naming it; nothing stored.
+TEST_F(CalendarTool, ImportRefusesWhatIsNoCalendarFileWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("holidays.ics");
+    for (const BadFile bad : allBadFiles()) {
+        SCOPED_TRACE(badFileName(bad));
+        makeBadFile(path, bad, kCalendarFile.mostBytes);
+        PipeWatch watch(path);
+        const ToolRun r = calendarTool({folder(), "import", path, "--program", "none", "--yes"});
+        EXPECT_FALSE(watch.stuck());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.startsWith("velmora-calendar: 日历文件“" + path + "”")) << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1);
     }
     EXPECT_TRUE(days().empty());
 }

@@ -77,6 +77,21 @@ TEST(IcsImport, WhatIsNoICalendarIsRefused)
                     .empty());
 }
 
+// A summary may hold anything: what would disorder a list, a box or a
+// terminal is dropped, line breaks become blanks.
+TEST(IcsImport, SummariesLoseControlAndFormatCharacters)
+{
+    const QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+                            "BEGIN:VEVENT\r\nUID:1\r\nDTSTART;VALUE=DATE:20241001\r\n"
+                            "SUMMARY:\x1b[2J\x07\xE5\x9B\xBD\xE5\xBA\x86\\n\xE8\x8A\x82\r\nEND:VEVENT\r\n"
+                            "BEGIN:VEVENT\r\nUID:2\r\nDTSTART;VALUE=DATE:20241002\r\n"
+                            "SUMMARY:\xE4\xB8\x89\xE6\xA5\xBC\xE2\x80\xAE\xE8\xAD\xA6\xE7\x81\xAB\xE2\x81\xA7\r\n"
+                            "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    const std::vector<SpecialDay> days = icsDays(text, QDate(2024, 1, 1), QDate(2024, 12, 31));
+    const std::vector<SpecialDay> expected = {{QDate(2024, 10, 1), "", "[2J国庆 节"}, {QDate(2024, 10, 2), "", "三楼警火"}};
+    EXPECT_EQ(days, expected);
+}
+
 TEST(IcsImport, ThePreviewNamesWhatItWouldOverwriteAndStoresNothing)
 {
     TestDb db;

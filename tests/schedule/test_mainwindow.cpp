@@ -6,6 +6,7 @@
 #include "hostlink/alarmreceiver.h"
 #include "hostlink/frmalarmshow.h"
 #include "player/scriptedmedia.h"
+#include "data/dm.h"
 #include "data/ids.h"
 #include "schedule/frmmain.h"
 #include "schedule/mainwindowfixture.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -79,6 +81,32 @@ TEST_F(MainWindow, FirstStartShowsProgram01WithNothingRunning)
     // Only the time goes out: T, yymmddhhmmss, Monday is 1.
     EXPECT_EQ(line_.readAll(), QByteArray("T2403041000001\r"));
     EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+// A database that fails its quick check: the console still starts (port,
+// time, week view) and says once what still works and what to do.
+TEST_F(MainWindow, ADamagedDatabaseIsSaidAtStartAndTheConsoleRunsOn)
+{
+    db_.dm().closeAsSingleFile();
+    {
+        QFile file(db_.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_GT(file.size(), 4096);
+        ASSERT_TRUE(file.seek(file.size() - 1024 + 200));
+        file.write(QByteArray(64, '\0'));
+    }
+    TfrmMain &frm = start();
+    std::vector<Message> damaged;
+    for (const Message &m : dialogs_.messages)
+        if (m.caption == kDatabaseDamaged)
+            damaged.push_back(m);
+    ASSERT_EQ(damaged.size(), 1u) << dialogs_.texts().join('|').toStdString();
+    EXPECT_EQ(damaged[0].text, kDatabaseDamagedText.arg(db_.path()));
+    EXPECT_EQ(damaged[0].icon, Icon::Critical);
+    EXPECT_FALSE(damaged[0].detail.isEmpty());
+    EXPECT_EQ(ShownExeID, "01");
+    EXPECT_EQ(frm.statusText(), "当前没有程序在运行...");
+    EXPECT_TRUE(line_.readAll().startsWith("T2403041000001\r"));
 }
 
 TEST_F(MainWindow, StartResumesTheMarkedProgram)

@@ -1,8 +1,10 @@
 // The 特殊日期 window: the month view and the coming days, changes by a
 // 管理员 only, each in the operation log, and the iCalendar import's preview.
+#include "common/safefile.h"
 #include "common/state.h"
 #include "data/specialdaystore.h"
 #include "schedule/frmspecialdays.h"
+#include "support/badfiles.h"
 #include "support/consoletest.h"
 #include "users/session.h"
 
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +128,45 @@ TEST_F(SpecialDaysWindow, AnEndBeforeTheStartIsRefused)
     frm.btnSaveClick();
     EXPECT_EQ(dialogs_.texts(), QStringList{"结束日期不能早于开始日期！"});
     EXPECT_TRUE(store_.days().empty());
+}
+
+TEST_F(SpecialDaysWindow, ANoteFollowsTheRuleOfNames)
+{
+    TfrmSpecialDays &frm = open("管理员");
+    for (const QString &note : {QStringLiteral("国庆\u202E节"), QStringLiteral("国庆\x1b[2J")}) {
+        dialogs_.messages.clear();
+        choose(today, today, "01", note);
+        frm.btnSaveClick();
+        EXPECT_EQ(dialogs_.texts(), QStringList{note.contains(QChar(0x202E))
+                                                    ? "备注不能含有文字方向控制符等不可见的格式字符，请重新输入！"
+                                                    : "备注不能含有换行、制表符等控制字符，请重新输入！"});
+    }
+    EXPECT_TRUE(store_.days().empty());
+    EXPECT_TRUE(logged().isEmpty());
+}
+
+// A pipe, a link to /dev/zero, a folder or a file far too large for a
+// calendar: refused at once in a notice naming it, nothing stored.
+TEST_F(SpecialDaysWindow, ImportRefusesWhatIsNoCalendarFileWithoutWaiting)
+{
+    TfrmSpecialDays &frm = open("管理员");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("holidays.ics");
+    for (const BadFile bad : allBadFiles()) {
+        SCOPED_TRACE(badFileName(bad));
+        makeBadFile(path, bad, kCalendarFile.mostBytes);
+        dialogs_.messages.clear();
+        dialogs_.chooseNext({path});
+        PipeWatch watch(path);
+        frm.btnImportClick();
+        EXPECT_FALSE(watch.stuck());
+        ASSERT_EQ(dialogs_.messages.size(), 1u);
+        EXPECT_EQ(dialogs_.messages[0].caption, "提示");
+        EXPECT_TRUE(dialogs_.messages[0].text.startsWith("日历文件“" + path + "”"))
+            << dialogs_.messages[0].text.toStdString();
+    }
+    EXPECT_TRUE(store_.days().empty());
+    EXPECT_TRUE(logged().isEmpty());
 }
 
 TEST_F(SpecialDaysWindow, ImportShowsThePreviewAndStoresOnlyWhenConfirmed)

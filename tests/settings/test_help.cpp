@@ -1,14 +1,17 @@
 #include "common/programfolder.h"
+#include "common/safefile.h"
 #include "common/shell.h"
 #include "schedule/frmmain.h"
 #include "settings/chmfile.h"
 #include "settings/frmhelp.h"
 #include "settings/helpcommands.h"
+#include "support/badfiles.h"
 #include "support/consoletest.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QStringEncoder>
@@ -162,6 +165,59 @@ TEST_F(HelpTest, F1WithoutAHelpFileSaysSo)
     EXPECT_EQ(dialogs_.messages[0].text, "未找到帮助文件！");
     EXPECT_EQ(dialogs_.messages[0].icon, Icon::Information);
     EXPECT_EQ(frm_->help->helpWindow(), nullptr);
+}
+
+// A branding file that is a pipe, a link to /dev/zero, a folder or far too
+// large: the console starts all the same and then says which file it left
+// aside; the built-in texts and icon stay.
+TEST_F(HelpTest, ABrandingFileThatIsNoFileIsLeftAsideAndSaidOnceStarted)
+{
+    const struct {
+        const char *name;
+        qint64 limit;
+    } files[] = {{"config.ini", kConfigFile.mostBytes}, {"icon.ico", kImageFile.mostBytes},
+                 {"logo.jpg", kImageFile.mostBytes}};
+    for (const auto &f : files) {
+        for (const BadFile bad : allBadFiles()) {
+            SCOPED_TRACE(std::string(f.name) + ", " + badFileName(bad));
+            const QString path = db_.folder() + f.name;
+            makeBadFile(path, bad, f.limit);
+            dialogs_.messages.clear();
+            {
+                PipeWatch watch(path);
+                TfrmMain &m = start();
+                EXPECT_FALSE(watch.stuck());
+                EXPECT_EQ(m.windowTitle(), "公共消防广播系统");
+            }
+            ASSERT_EQ(dialogs_.messages.size(), 1u) << dialogs_.texts().join('|').toStdString();
+            EXPECT_EQ(dialogs_.messages[0].caption, "提示");
+            EXPECT_TRUE(dialogs_.messages[0].text.contains(path)) << dialogs_.messages[0].text.toStdString();
+            EXPECT_TRUE(dialogs_.messages[0].text.endsWith("控制台照常工作，只是不用这些文件。"));
+            // The port was opened and the host told the time before the box.
+            EXPECT_TRUE(line_.readAll().startsWith("T"));
+            frm_.reset();
+            ::unlink(QFile::encodeName(path).constData());
+            QDir(path).removeRecursively();
+        }
+    }
+}
+
+TEST_F(HelpTest, F1WithAHelpFileThatIsNoFileNamesIt)
+{
+    TfrmMain &m = start();
+    const QString path = db_.folder() + "hlp.chm";
+    for (const BadFile bad : allBadFiles()) {
+        SCOPED_TRACE(badFileName(bad));
+        makeBadFile(path, bad, kHelpFile.mostBytes);
+        dialogs_.messages.clear();
+        PipeWatch watch(path);
+        m.N18Click();
+        EXPECT_FALSE(watch.stuck());
+        ASSERT_EQ(dialogs_.messages.size(), 1u);
+        EXPECT_TRUE(dialogs_.messages[0].text.startsWith("帮助文件“" + path + "”"))
+            << dialogs_.messages[0].text.toStdString();
+        EXPECT_EQ(frm_->help->helpWindow(), nullptr);
+    }
 }
 
 TEST_F(HelpTest, F1OpensTheGuideAtItsDefaultTopicWithItsContents)

@@ -163,14 +163,17 @@ TEST_F(Rename, AnAliasTooLongOrWithAControlCharacterIsRefusedOnEveryTab)
         SCOPED_TRACE(tab->tab().caption.toStdString());
         const int aliasColumn = tab->lv->columnCount() - 1;
         const QString before = cellText(tab->lv, 1, aliasColumn);
-        for (const QString &bad : {twenty, QStringLiteral("一楼\n东"), QStringLiteral("\t")}) {
+        const QString overridden = QStringLiteral("东楼三\u202E火警发生");
+        for (const QString &bad : {twenty, QStringLiteral("一楼\n东"), QStringLiteral("\t"), overridden}) {
             dialogs_.messages.clear();
             rename(tab, 1, bad);
             ASSERT_EQ(dialogs_.messages.size(), 1u);
             EXPECT_EQ(dialogs_.messages[0].caption, "提示");
             EXPECT_EQ(dialogs_.messages[0].icon, Icon::Information);
-            EXPECT_EQ(dialogs_.messages[0].text, bad == twenty ? "别名最多16个字符，请缩短后再保存！"
-                                                               : "别名不能含有换行、制表符等控制字符，请重新输入！");
+            EXPECT_EQ(dialogs_.messages[0].text,
+                      bad == twenty       ? "别名最多16个字符，请缩短后再保存！"
+                      : bad == overridden ? "别名不能含有文字方向控制符等不可见的格式字符，请重新输入！"
+                                          : "别名不能含有换行、制表符等控制字符，请重新输入！");
             // Neither the line nor the table took it, and the edit keeps
             // the text to be mended.
             EXPECT_EQ(cellText(tab->lv, 1, aliasColumn), before);

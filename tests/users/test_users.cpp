@@ -462,6 +462,10 @@ TEST_F(Users, NamesAreNeverEmptyNorShared)
         {"modify to 17 characters", true, QString(17, QChar(u'值')), "用户名最多16个字符，请缩短后再保存！"},
         {"add with a line break", false, "值班\n员", "用户名不能含有换行、制表符等控制字符，请重新输入！"},
         {"modify to a tab", true, "值班\t", "用户名不能含有换行、制表符等控制字符，请重新输入！"},
+        {"add with a right-to-left override", false, "值班\u202E员",
+         "用户名不能含有文字方向控制符等不可见的格式字符，请重新输入！"},
+        {"modify to a right-to-left isolate", true, "\u2067值班",
+         "用户名不能含有文字方向控制符等不可见的格式字符，请重新输入！"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

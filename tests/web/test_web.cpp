@@ -4,6 +4,8 @@
 #include "support/scripteddialogs.h"
 
 #include "common/programfolder.h"
+#include "common/safefile.h"
+#include "support/badfiles.h"
 #include "tform1.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +283,33 @@ TEST(FeedbackUrl, OnlyHttpHttpsAndFileAddressesAreOpened)
 
 // A refused address shows an error page and ends the load; a script in it
 // never runs in the window.
+// A feedback page, or a config.ini, that is a pipe, a link to /dev/zero, a
+// folder or far too large is never handed on: the sentence names it.
+TEST(FeedbackPage, WhatIsNoFileIsRefusedNamingIt)
+{
+    QTemporaryDir dir;
+    const QString page = dir.filePath("feedback.html");
+    const QString config = dir.filePath("config.ini");
+    for (const test::BadFile bad : test::allBadFiles()) {
+        SCOPED_TRACE(test::badFileName(bad));
+        test::makeBadFile(page, bad, kPageFile.mostBytes);
+        test::makeBadFile(config, bad, kConfigFile.mostBytes);
+        test::PipeWatch pageWatch(page), configWatch(config);
+        EXPECT_TRUE(localPageRefusal(QUrl::fromLocalFile(page)).startsWith("网页文件“" + page + "”"));
+        QString refusal;
+        EXPECT_EQ(feedbackAddress(dir.path(), "http://example.invalid/", &refusal), "http://example.invalid/");
+        EXPECT_TRUE(refusal.startsWith("配置文件“" + config + "”")) << refusal.toStdString();
+        EXPECT_FALSE(pageWatch.stuck());
+        EXPECT_FALSE(configWatch.stuck());
+    }
+    // A page that is there, or missing (the engine says so), or an address
+    // on the network goes on.
+    QFile::remove(page);
+    EXPECT_EQ(localPageRefusal(QUrl::fromLocalFile(page)), "");
+    EXPECT_EQ(localPageRefusal(QUrl::fromLocalFile(QStringLiteral(FEEDBACK_PAGE))), "");
+    EXPECT_EQ(localPageRefusal(QUrl("http://example.invalid/fb")), "");
+}
+
 TEST_F(WebWindow, ARefusedAddressShowsAnErrorPageAndTheLoadStillEnds)
 {
     const QByteArray addresses[] = {
