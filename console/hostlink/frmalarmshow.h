@@ -66,6 +66,7 @@ public slots:
 
 protected:
     bool event(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // Frees the window from the modal windows that block it.
