@@ -43,18 +43,25 @@ struct DesktopScreenWake::Worker : QObject {
         XCloseDisplay(display);
     }
 
+    QDBusConnection bus() const
+    {
+        if (options.busAddress.isEmpty())
+            return QDBusConnection::sessionBus();
+        return QDBusConnection::connectToBus(options.busAddress, QStringLiteral("velmora screen wake"));
+    }
+
     QDBusMessage call(const QString &method, const QVariantList &arguments = {})
     {
         QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
         message.setArguments(arguments);
-        return QDBusConnection::sessionBus().call(message, QDBus::Block, kBusTimeoutMs);
+        return bus().call(message, QDBus::Block, kBusTimeoutMs);
     }
 
     void shown()
     {
         if (options.useX)
             wakeX();
-        if (!options.useSessionBus || !QDBusConnection::sessionBus().isConnected())
+        if (!options.useSessionBus || !bus().isConnected())
             return;
         call(QStringLiteral("SimulateUserActivity"));
         if (!inhibited) {

@@ -28,6 +28,8 @@ public:
         QByteArray display = {};
         // Ask the session bus's screen saver.
         bool useSessionBus = true;
+        // The bus to ask; empty: the session bus.
+        QString busAddress = {};
     };
     explicit DesktopScreenWake(Options options);
     ~DesktopScreenWake() override;

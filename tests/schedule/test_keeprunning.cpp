@@ -19,6 +19,7 @@
 #include "schedule/restartnotice.h"
 #include "support/consoleprocess.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -373,6 +374,59 @@ TEST_F(ConsoleExit, AnAlarmWakesTheScreenAfterItsWindowShowsAndReleasesItWhenHid
     EXPECT_EQ(wake.calls, (QStringList{"shown", "hidden"}));
 }
 
+// The desktop session's screen saver, on a bus of the test's own.
+class FakeScreenSaver : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+public slots:
+    void SimulateUserActivity() { calls << QStringLiteral("activity"); }
+    uint Inhibit(const QString &application, const QString &reason)
+    {
+        calls << QStringLiteral("inhibit ") + application + (reason.isEmpty() ? " without a reason" : "");
+        return 42;
+    }
+    void UnInhibit(uint cookie) { calls << QStringLiteral("uninhibit %1").arg(cookie); }
+
+public:
+    QStringList calls;
+};
+
+TEST_F(ConsoleExit, AnAlarmAsksTheSessionsScreenSaverAndHoldsItOffWhileItsWindowShows)
+{
+    QTemporaryDir busDir;
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                 QStringLiteral("--print-address"),
+                                                 QStringLiteral("--address=unix:path=") + busDir.filePath("bus")});
+    if (!daemon.waitForStarted(5000))
+        GTEST_SKIP() << "dbus-daemon is not installed (apt-get install dbus-daemon)";
+    ASSERT_TRUE(daemon.waitForReadyRead(10000));
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    FakeScreenSaver saver;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("desktop"));
+        ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver,
+                                       QDBusConnection::ExportAllSlots));
+    }
+    TfrmMain &frm = start();
+    ScriptedMedia media;
+    frm.playlist->setMedia(media);
+    {
+        DesktopScreenWake wake({.useX = false, .display = {}, .useSessionBus = true, .busAddress = address});
+        const Installed installed(wake);
+        line_.write("X005\r");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saver.calls.size() >= 2; }, 10000)) << saver.calls.join(", ").toStdString();
+        EXPECT_EQ(saver.calls, (QStringList{"activity", "inhibit velmora"}));
+        frm.alarms->window().SpeedButton1->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return saver.calls.size() >= 3; }, 10000));
+        EXPECT_EQ(saver.calls.value(2), "uninhibit 42");
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("desktop"));
+    daemon.terminate();
+    daemon.waitForFinished(5000);
+}
+
 // The X server's own screen saver, on an X server of the test's own.
 class BlankedScreen : public ConsoleExit {
 protected:
@@ -482,3 +536,5 @@ TEST(KeepRunningConsole, AKilledConsoleIsBackOnTheLineAndHandlesTheNextAlarm)
 }
 
 } // namespace
+
+#include "test_keeprunning.moc"
