@@ -132,6 +132,16 @@ TEST(KeepRunningRules, ACrashIsToldBySignalOrExitCodeAndOnlyExitZeroIsDeliberate
         EXPECT_FALSE(endedDeliberately(status)) << status;
 }
 
+TEST(KeepRunningRules, HelpNamesTheFlagAndTheWatchersLog)
+{
+    QProcess help;
+    help.start(QStringLiteral(VELMORA_PATH), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(30000));
+    const QString text = QString::fromUtf8(help.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("--keep-running"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("/watcher.log"))) << text.toStdString();
+}
+
 TEST(KeepRunningRules, RestartsBackOffAndNeverGiveUp)
 {
     EXPECT_EQ(restartDelay(1), 0ms);
