@@ -36,8 +36,13 @@ struct DesktopScreenWake::Worker : QObject {
             return;
         }
         XResetScreenSaver(display);
+        // Only where DPMS is on: forcing a level while it is off is an error
+        // (and with it off, DPMS blanks nothing).
         int event = 0, error = 0;
-        if (DPMSQueryExtension(display, &event, &error) && DPMSCapable(display))
+        CARD16 level = 0;
+        BOOL enabled = False;
+        if (DPMSQueryExtension(display, &event, &error) && DPMSCapable(display)
+            && DPMSInfo(display, &level, &enabled) && enabled)
             DPMSForceLevel(display, DPMSModeOn);
         XSync(display, False);
         XCloseDisplay(display);

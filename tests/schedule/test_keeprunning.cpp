@@ -37,6 +37,7 @@
 #include <thread>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/dpms.h>
 #include <X11/extensions/scrnsaver.h>
 
 using namespace velmora;
@@ -468,6 +469,14 @@ protected:
         return state;
     }
 
+    int dpmsLevel()
+    {
+        CARD16 level = 0;
+        BOOL enabled = False;
+        DPMSInfo(x_, &level, &enabled);
+        return level;
+    }
+
     Xvfb xvfb_;
     Display *x_ = nullptr;
 };
@@ -480,13 +489,23 @@ TEST_F(BlankedScreen, AnAlarmTurnsAnActiveXScreenSaverOff)
     DesktopScreenWake wake({.useX = true, .display = xvfb_.display(), .useSessionBus = false});
     const Installed installed(wake);
     XForceScreenSaver(x_, ScreenSaverActive);
+    int event = 0, error = 0;
+    const bool dpms = DPMSQueryExtension(x_, &event, &error) && DPMSCapable(x_);
+    if (dpms) {
+        DPMSEnable(x_);
+        DPMSForceLevel(x_, DPMSModeOff);
+    }
     XSync(x_, False);
     ASSERT_EQ(saverState(), ScreenSaverOn);
+    ASSERT_TRUE(!dpms || dpmsLevel() == DPMSModeOff);
 
     line_.write("X005\r");
     ASSERT_TRUE(QTest::qWaitFor([&] { return frm.alarms->window().isVisible(); }, 5000));
     wake.settle();
     EXPECT_EQ(saverState(), ScreenSaverOff);
+    if (dpms) {
+        EXPECT_EQ(dpmsLevel(), DPMSModeOn);
+    }
 }
 
 // The real console under the watcher, offscreen on a pseudo-terminal: killed
