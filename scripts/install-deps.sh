@@ -20,6 +20,7 @@ packages=(
   fonts-noto-cjk
   qt6-translations-l10n
   xvfb xauth
+  libx11-dev libxext-dev libxss-dev
   libxcb1-dev
   sox
   dbus-daemon

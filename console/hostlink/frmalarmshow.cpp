@@ -1,6 +1,7 @@
 #include "frmalarmshow.h"
 
 #include "common/qtdialogs.h"
+#include "common/screenwake.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QTextLayout>
 #include <QWindow>
+#include <QtDebug>
 
 #include <algorithm>
 
@@ -279,6 +281,17 @@ void Tfrmalarmshow::showAlarm(const QString &caption, const QStringList &notes)
     activateWindow();
     // Painted now, also when the main thread is inside a wait.
     repaint();
+    // Seen also on a blanked screen: asked only now that the window is on
+    // screen, and done elsewhere, so it never holds the window back.
+    screenWake().alarmShown();
+    // In the error output the watcher keeps (velmora --keep-running).
+    qInfo().noquote() << "Alarm window shown:" << caption;
+}
+
+void Tfrmalarmshow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    screenWake().alarmHidden();
 }
 
 void Tfrmalarmshow::showNotes(const QStringList &notes)

@@ -72,6 +72,7 @@ public slots:
 
 protected:
     bool event(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void showNotes(const QStringList &notes);

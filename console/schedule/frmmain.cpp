@@ -22,6 +22,7 @@
 #include "hostlink/frmalarmshow.h"
 #include "dayprogram.h"
 #include "glancebar.h"
+#include "restartnotice.h"
 #include "schedulecommands.h"
 #include "slotoverlap.h"
 #include "slotstore.h"
@@ -256,6 +257,11 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     runner = std::make_unique<ScheduleRunner>(*runnerViews);
     glance = new GlanceBar(MSComm1, *runner);
     statusBar()->addPermanentWidget(glance);
+    restartNotice = new RestartNotice;
+    statusBar()->addWidget(restartNotice);
+    // The session ends (logout, shutdown): the console ends without asking,
+    // as a deliberate exit.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMain::sessionEnds);
 
     users = std::make_unique<UserCommands>(this);
     // Stop-all is the operator's: it also ends alarm music.
@@ -561,8 +567,30 @@ void TfrmMain::showEvent(QShowEvent *event)
     }
 }
 
+namespace {
+const QString kExitQuestion =
+    QStringLiteral("退出控制台后，火警报警将不再显示，也不再记录。\n确定要退出公共消防广播系统吗？");
+const QString kExitRefused =
+    QStringLiteral("正在报警，不能退出控制台！\n请先处理火警，停止报警音乐后再退出。");
+} // namespace
+
+bool TfrmMain::mayClose()
+{
+    if (sessionEnding_)
+        return true;
+    if (alarmStatus->active() || alarms->window().isVisible()) {
+        notice(kExitRefused);
+        return false;
+    }
+    return confirm(kExitQuestion);
+}
+
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(event);
 }
@@ -643,6 +671,8 @@ void TfrmMain::FormShow()
     // alarm may come with the first bytes, also during the waits below.
     const bool modeRead = loadAlarmMode();
     OpenPort();
+    // A console the watcher started again says why, once the line is open.
+    guarded([this] { restartNotice->logRestart(); });
     guarded([this] {
         SyncTime();
         ShowExeName();

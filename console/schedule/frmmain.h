@@ -32,6 +32,7 @@ class HistoryCommands;
 class AlarmReceiver;
 class AlarmStatus;
 class GlanceBar;
+class RestartNotice;
 class ChannelCommands;
 class Playlist;
 class TfrmPlayMusicNow;
@@ -113,8 +114,13 @@ public:
     // The link, the user, the shown program and the playing slot at a
     // glance, and the commands that did not reach the host.
     GlanceBar *glance = nullptr;
+    // The word that the console was started again after an accidental end.
+    RestartNotice *restartNotice = nullptr;
 
 public slots:
+    // The desktop session ends (logout, shutdown): closing asks nothing and
+    // the console's end counts as deliberate.
+    void sessionEnds() { sessionEnding_ = true; }
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -161,6 +167,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Whether the window may close now: not while an alarm is active, and
+    // only after the operator confirmed that alarms will no longer be shown
+    // or logged (the session ending asks nothing).
+    bool mayClose();
     void buildMenus();
     void buildToolBars();
     void buildWeekView();
@@ -203,6 +213,8 @@ private:
     bool ticking_ = false;
     // The sends after a reopening wait for an open box to close.
     bool resendWaiting_ = false;
+    // The desktop session is ending: closing asks nothing.
+    bool sessionEnding_ = false;
 };
 
 // The weekday names as stored, by tab index (Sunday first).

@@ -7,6 +7,7 @@
 //
 // A change that touches the line, the player, a wait, a worker or a window's
 // modality adds its state to this table.
+#include "common/keeprunning.h"
 #include "common/qtdialogs.h"
 #include "control/frmcallfqnow.h"
 #include "control/frmplaymusicnow.h"
@@ -263,6 +264,31 @@ const State kStates[] = {
          });
          t.frm->N9Click();
          EXPECT_TRUE(answered);
+     }},
+    {"ExitQuestionOpen",
+     [](AlarmStates &t) {
+         t.start();
+         t.useRealBoxes();
+         bool answered = false;
+         whenBox("退出控制台后", [&](QMessageBox &box) {
+             t.line_.write("X005\r");
+             EXPECT_TRUE(t.waitHandled());
+             t.endState();
+             // The operator stays.
+             click(box.button(QMessageBox::Cancel));
+             answered = true;
+         });
+         EXPECT_FALSE(t.frm->close());
+         EXPECT_TRUE(answered);
+     }},
+    {"StartUpOfARestartedConsole",
+     [](AlarmStates &t) {
+         // The watcher started this console again; the alarm comes right
+         // after it opened the line and logged why.
+         const EnvGuard cause(kRestartCauseVariable, "被信号 9 (SIGKILL) 终止，2024-03-04 08:18:58");
+         t.alarmAfter(t.line_, "\r", 0ms);
+         t.frm->FormShow();
+         EXPECT_EQ(t.db_.count("SELECT COUNT(*) FROM 用户操作记录 WHERE 操作内容 LIKE '控制台异常退出%'"), 1);
      }},
     {"DownloadWait",
      [](AlarmStates &t) {
