@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -103,6 +104,28 @@ void TfrmSetVol::afterSend(int index)
     busy_[index] = false;
     if (tb[index]->value() != sent_[index])
         sendVolume(index);
+}
+
+void TfrmSetVol::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    guarded([this] { showStoredVolumes(); });
+}
+
+void TfrmSetVol::showStoredVolumes()
+{
+    const QHash<QString, QString> stored = ChannelStore().volumes();
+    for (int i = 0; i < 16; ++i) {
+        if (busy_[i])
+            continue;
+        bool ok = false;
+        const int volume = stored.value(Id2(i + 1)).toInt(&ok);
+        if (!ok || volume < 0 || volume > 79)
+            continue;
+        const QSignalBlocker quiet(tb[i]);
+        tb[i]->setValue(-volume);
+        sent_[i] = -volume;
+    }
 }
 
 void TfrmSetVol::SpeedButton1Click() { close(); }

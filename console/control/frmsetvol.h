@@ -11,7 +11,8 @@ class QSlider;
 namespace velmora {
 
 // Sets the volume of each of the sixteen channels with a slider (-79 quiet
-// … 0 loud). The sliders keep their positions for the whole run.
+// … 0 loud). Each slider shows the volume last set for its channel (kept in
+// the database, so also after a restart), -20 for one never set.
 class TfrmSetVol : public QDialog {
     Q_OBJECT
 public:
@@ -30,7 +31,12 @@ public slots:
     void tb01Change(QSlider *slider);
     void SpeedButton1Click();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // Puts the sliders where the stored volumes are, sending nothing.
+    void showStoredVolumes();
     void sendVolume(int index);
     // Runs once the moves that queued up during a send have been seen.
     void afterSend(int index);

@@ -13,6 +13,15 @@ void ChannelStore::SaveVolume(const QString &channel, const QString &volume)
     dm_.connection().exec("UPDATE 音量控制器 SET 音量 = ? WHERE ID = ?", {volume, channel});
 }
 
+QHash<QString, QString> ChannelStore::volumes()
+{
+    QHash<QString, QString> byId;
+    for (const QStringList &row : dm_.connection().query("SELECT ID, 音量 FROM 音量控制器", {}).rows)
+        if (!row.value(1).isEmpty())
+            byId.insert(row.value(0), row.value(1));
+    return byId;
+}
+
 MonitorRow ChannelStore::monitor(const QString &id)
 {
     const ResultSet r = dm_.connection().query("SELECT 监听名称, 状态 FROM 监听设置 WHERE ID = ?", {id});

@@ -31,6 +31,9 @@ public:
 
     // Remembers the last volume set for a channel ("01" … "16").
     void SaveVolume(const QString &channel, const QString &volume);
+    // The last volume set for each channel by ID ("27": the host's -27);
+    // channels never set are left out.
+    QHash<QString, QString> volumes();
 
     // One monitor channel; an unknown ID reads as empty name and state.
     MonitorRow monitor(const QString &id);

@@ -232,6 +232,26 @@ TEST_F(VolumeWindow, StartsAtMinusTwentyWithItsLabels)
     EXPECT_EQ(frm_.windowTitle(), "音量调节");
 }
 
+// Shown, each slider stands where its channel's volume was last set, also
+// after a restart; nothing is sent for it.
+TEST_F(VolumeWindow, ShowingPutsTheSlidersAtTheStoredVolumes)
+{
+    db_.dm().ExecADO1("UPDATE 音量控制器 SET 音量 = '27' WHERE ID = '03'");
+    db_.dm().ExecADO1("UPDATE 音量控制器 SET 音量 = 'x' WHERE ID = '04'");
+    frm_.show();
+    settle();
+    EXPECT_EQ(slider(3)->value(), -27);
+    EXPECT_EQ(slider(1)->value(), -50); // the delivered value
+    EXPECT_EQ(slider(4)->value(), -20); // nothing readable stored
+    EXPECT_TRUE(sent().isEmpty());
+    EXPECT_TRUE(logTexts().isEmpty());
+    // Moving on from there sends the next step.
+    QTest::keyClick(slider(3), Qt::Key_Right);
+    settle();
+    EXPECT_EQ(sent(), QStringList{"A0326"});
+    frm_.hide();
+}
+
 TEST_F(VolumeWindow, TwoKeyPressesSendTwoVolumes)
 {
     QTest::keyClick(slider(1), Qt::Key_Right);
