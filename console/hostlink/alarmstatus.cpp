@@ -2,6 +2,7 @@
 
 #include "alarm.h"
 #include "common/clock.h"
+#include "noiseburst.h"
 
 namespace velmora {
 
@@ -27,20 +28,39 @@ void AlarmStatus::alarmHandled(const AlarmOutcome &outcome)
     zones_.removeAll(zone);
     zones_ << zone;
     const QString at = clock().now().time().toString(QStringLiteral("HH:mm:ss"));
-    QString text = QStringLiteral("火警：") + zone + u' ' + at;
+    alarmText_ = QStringLiteral("火警：") + zone + u' ' + at;
     if (zones_.size() > 1)
-        text += QStringLiteral(" (共%1个区)").arg(zones_.size());
-    setText(text);
-    setToolTip(zones_.join(u'\n'));
-    show();
+        alarmText_ += QStringLiteral(" (共%1个区)").arg(zones_.size());
+    refresh();
 }
 
 void AlarmStatus::alarmMusicStopped()
 {
     zones_.clear();
-    clear();
-    setToolTip({});
-    hide();
+    alarmText_.clear();
+    refresh();
+}
+
+void AlarmStatus::showNoise(const NoiseBurst &burst)
+{
+    noise_.clear();
+    noiseBytes_.clear();
+    if (burst.open()) {
+        noise_ = kAlarmSignalInDoubt
+            + QStringLiteral("：%1帧，%2起").arg(burst.count()).arg(burst.startedAt().time().toString(QStringLiteral("HH:mm:ss")));
+        noiseBytes_ = burst.hex();
+    }
+    refresh();
+}
+
+void AlarmStatus::refresh()
+{
+    QStringList tip = zones_;
+    if (!noise_.isEmpty())
+        tip << noise_ << noiseBytes_;
+    setText(active() ? alarmText_ : noise_);
+    setToolTip(tip.join(u'\n'));
+    setVisible(active() || !noise_.isEmpty());
 }
 
 } // namespace velmora

@@ -36,6 +36,12 @@ public:
     // (ZoneStore) and clears every mark. A failure leaves nothing behind.
     void recordAlarm(const QString &id, const QString &mode, const QList<int> &range, const QDateTime &at);
 
+    // The one row of a burst of frames in doubt (NoiseBurst): written when
+    // the burst begins, its text brought up to date as frames join.
+    // Returns the row's ID.
+    qint64 logNoiseBurst(const QString &text, const QString &mode, const QDateTime &at);
+    void updateNoiseBurst(qint64 row, const QString &text);
+
     // The alarm music of input `id`; empty when it has none or no row.
     QString alarmMusic(const QString &id);
     // The alias of zone `id` for the alarm window's caption (ZoneStore);

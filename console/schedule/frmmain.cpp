@@ -215,6 +215,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(alarms.get(), &AlarmReceiver::alarmHandled, alarmStatus, &AlarmStatus::alarmHandled);
     // Whatever the operator does to the music (stop-all included) ends it.
     connect(playlist.get(), &Playlist::operatorActed, alarmStatus, &AlarmStatus::alarmMusicStopped);
+    connect(alarms.get(), &AlarmReceiver::noiseChanged, alarmStatus,
+            [this] { alarmStatus->showNoise(alarms->noiseBurst()); });
     // From the event loop, never inside the retry itself.
     connect(&MSComm1, &TMSComm::reopened, this, &TfrmMain::MSComm1Reopened, Qt::QueuedConnection);
 
@@ -231,6 +233,12 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     runner = std::make_unique<ScheduleRunner>(*runnerViews);
     glance = new GlanceBar(MSComm1, *runner);
     statusBar()->addPermanentWidget(glance);
+    connect(alarms.get(), &AlarmReceiver::hostHeardChanged, glance, &GlanceBar::setHostHeard);
+    // No alarm can arrive while the port is closed: that stays whole, then
+    // the fire's sign; every other note gives way.
+    auto *notes = new StatusLine(statusBar());
+    notes->keepWhole(portClosed, QStringLiteral("串口未打开,无法接收报警"));
+    notes->keepWhole(alarmStatus);
 
     users = std::make_unique<UserCommands>(this);
     // Stop-all is the operator's: it also ends alarm music.
