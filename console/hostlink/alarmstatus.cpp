@@ -2,6 +2,7 @@
 
 #include "alarm.h"
 #include "common/clock.h"
+#include "noiseburst.h"
 
 namespace velmora {
 
@@ -27,33 +28,54 @@ void AlarmStatus::alarmHandled(const AlarmOutcome &outcome)
     zones_.removeAll(zone);
     zones_ << zone;
     const QString at = clock().now().time().toString(QStringLiteral("HH:mm:ss"));
-    QString text = QStringLiteral("火警：") + zone + u' ' + at;
+    alarmText_ = QStringLiteral("火警：") + zone + u' ' + at;
     if (zones_.size() > 1)
-        text += QStringLiteral(" (共%1个区)").arg(zones_.size());
+        alarmText_ += QStringLiteral(" (共%1个区)").arg(zones_.size());
     // What went wrong with this alarm's log row or music.
-    QStringList notes{outcome.logNote, outcome.musicNote};
-    notes.removeAll(QString());
-    if (!notes.isEmpty())
-        text += QStringLiteral("。") + notes.join(QStringLiteral("；"));
-    setText(text);
-    setToolTip((QStringList(zones_) << notes).join(u'\n'));
-    show();
+    notes_ = QStringList{outcome.logNote, outcome.musicNote};
+    notes_.removeAll(QString());
+    if (!notes_.isEmpty())
+        alarmText_ += QStringLiteral("。") + notes_.join(QStringLiteral("；"));
+    refresh();
 }
 
 void AlarmStatus::addNote(const QString &note)
 {
     if (!active())
         return;
-    setText(text() + QStringLiteral("。") + note);
-    setToolTip(toolTip() + u'\n' + note);
+    alarmText_ += QStringLiteral("。") + note;
+    notes_ << note;
+    refresh();
 }
 
 void AlarmStatus::alarmMusicStopped()
 {
     zones_.clear();
-    clear();
-    setToolTip({});
-    hide();
+    alarmText_.clear();
+    notes_.clear();
+    refresh();
+}
+
+void AlarmStatus::showNoise(const NoiseBurst &burst)
+{
+    noise_.clear();
+    noiseBytes_.clear();
+    if (burst.open()) {
+        noise_ = kAlarmSignalInDoubt
+            + QStringLiteral("：%1帧，%2起").arg(burst.count()).arg(burst.startedAt().time().toString(QStringLiteral("HH:mm:ss")));
+        noiseBytes_ = burst.hex();
+    }
+    refresh();
+}
+
+void AlarmStatus::refresh()
+{
+    QStringList tip = zones_ + notes_;
+    if (!noise_.isEmpty())
+        tip << noise_ << noiseBytes_;
+    setText(active() ? alarmText_ : noise_);
+    setToolTip(tip.join(u'\n'));
+    setVisible(active() || !noise_.isEmpty());
 }
 
 } // namespace velmora

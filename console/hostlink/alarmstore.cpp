@@ -245,6 +245,17 @@ void AlarmStore::addAlarmLogRow(const QString &id, const QString &mode, const QS
                           {id, mode, date, time});
 }
 
+qint64 AlarmStore::logNoiseBurst(const QString &text, const QString &mode, const QDateTime &at)
+{
+    addAlarmLogRow(text, mode, at);
+    return dm_.connection().lastInsertId();
+}
+
+void AlarmStore::updateNoiseBurst(qint64 row, const QString &text)
+{
+    dm_.connection().exec("UPDATE 报警记录 SET 报警ID = ? WHERE ID = ?", {text, QString::number(row)});
+}
+
 QString AlarmStore::alarmMusic(const QString &id)
 {
     const ResultSet r = dm_.connection().query("SELECT 音乐 FROM 报警设置 WHERE ID = ?", {id});

@@ -66,6 +66,11 @@ public:
     // Returns how many rows came in. Throws DbError when the database cannot
     // take them; the file then stays as it was.
     int movePendingAlarms();
+    // The one row of a burst of frames in doubt (NoiseBurst): written when
+    // the burst begins, its text brought up to date as frames join.
+    // Returns the row's ID.
+    qint64 logNoiseBurst(const QString &text, const QString &mode, const QDateTime &at);
+    void updateNoiseBurst(qint64 row, const QString &text);
 
     // The alarm music of input `id`; empty when it has none or no row.
     QString alarmMusic(const QString &id);

@@ -7,6 +7,7 @@
 #include "data/dm.h"
 #include "data/runsettingsstore.h"
 #include "mscomm.h"
+#include "porterror.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -255,11 +256,19 @@ void OpenPort()
             throw SerialError("No serial control");
         if (!dm1)
             throw SerialError("No database");
-        const long long number = RunSettingsStore(*dm1).commPortNumber();
-        if (number < 1 || number > 4)
-            throw SerialError("No such serial port");
+        const QString stored = RunSettingsStore(*dm1).commPort();
+        const std::optional<int> number = storedPortNumber(stored);
+        if (!number) {
+            // Nothing stored: choose one. A value that is no port: say which
+            // and why, here and in the status bar.
+            if (stored.trimmed().isEmpty())
+                throw SerialError("No serial port stored");
+            const QString why = storedPortText(stored);
+            p->refuse(why);
+            throw SerialError("No such serial port", 0, why);
+        }
         p->setPortOpen(false);
-        p->setCommPort(static_cast<int>(number));
+        p->setCommPort(*number);
         tried = true;
         p->setPortOpen(true);
     } catch (const SerialError &e) {

@@ -128,6 +128,13 @@ void TMSComm::setPortOpen(bool open)
     }
 }
 
+void TMSComm::refuse(const QString &text)
+{
+    setPortOpen(false);
+    setFailure(text);
+    emit portFailed(text);
+}
+
 bool TMSComm::PortOpen() const
 {
     std::lock_guard lock(lineMutex_);

@@ -63,6 +63,10 @@ public:
     // again every few seconds), false closes and stops trying.
     void setPortOpen(bool open);
     bool PortOpen() const;
+    // The port cannot be opened for a reason outside the line (a stored
+    // port number that is no port): closes it, stops trying, and keeps
+    // `text` as FailureText (portFailed says so).
+    void refuse(const QString &text);
     // Wanted open: from setPortOpen(true) until setPortOpen(false), also
     // while the line is down and tried again.
     bool PortWanted() const { return wanted_; }

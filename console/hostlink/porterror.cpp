@@ -213,6 +213,33 @@ QString portFailureText(const PortFailure &f)
     return QStringLiteral("打开串口失败：%1正被其他程序使用（%2）。请关闭该程序后再试。").arg(deviceAndCom(f), f.holder);
 }
 
+std::optional<int> storedPortNumber(const QString &stored)
+{
+    bool ok = false;
+    const long long number = stored.trimmed().toLongLong(&ok);
+    if (!ok || number < 1 || number > 4)
+        return std::nullopt;
+    return static_cast<int>(number);
+}
+
+QString storedPortText(const QString &stored)
+{
+    // A damaged value is named, not spilled over the whole message.
+    constexpr int shownLength = 20;
+    QString shown = stored.left(shownLength);
+    for (QChar &c : shown)
+        if (!c.isPrint())
+            c = u'?';
+    if (stored.size() > shownLength)
+        shown += u'…';
+    bool numeric = false;
+    stored.trimmed().toLongLong(&numeric);
+    const QString why = numeric ? QStringLiteral("不是可用的串口号") : QStringLiteral("不是数字");
+    return QStringLiteral("打开串口失败：基本设置中保存的串口“%1”%2（只能是 1 到 4，即 COM1 到 COM4），"
+                          "所以没有打开任何串口设备。请在“基本设置”的“串口选择”中重新选择串口。")
+        .arg(shown, why);
+}
+
 QString lineLostText(int port, const QString &device)
 {
     return QStringLiteral("串口 %1（COM%2）的连接已断开，正在重试。").arg(device).arg(port);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace velmora {
 
 // Why a serial device could not be opened, told as the operator needs it:
@@ -44,6 +46,13 @@ PortFailure examinePortFailure(int port, const QString &device, PortFailure::Ste
 
 // The operator's text, beginning "打开串口失败：".
 QString portFailureText(const PortFailure &failure);
+
+// The port number stored in the settings (运行设置串口), when it is one: 1
+// to 4 for COM1 to COM4, surrounding blanks allowed.
+std::optional<int> storedPortNumber(const QString &stored);
+// Why a stored port number that is no port opens nothing, naming the value
+// (beginning "打开串口失败："); for a value storedPortNumber() refuses.
+QString storedPortText(const QString &stored);
 
 // The text of a line that went away while open, and of a refused write.
 QString lineLostText(int port, const QString &device);

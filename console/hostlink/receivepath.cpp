@@ -52,9 +52,9 @@ QByteArray ByteGatherer::add(const QByteArray &bytes, Clock::time_point now)
         // What follows the carriage return came with it.
         first_ = now;
     }
-    // Noise read together with the start of an alarm frame goes on alone:
-    // the frame gets its own time to come whole.
-    const qsizetype x = pending_.indexOf('X');
+    // Whatever came before the latest "X" (noise, or an "X" that noise
+    // followed) goes on alone: that frame gets its own time to come whole.
+    const qsizetype x = pending_.lastIndexOf('X');
     if (x > 0) {
         block += pending_.left(x);
         pending_.remove(0, x);
@@ -86,8 +86,9 @@ QList<QByteArray> splitFrames(const QByteArray &block)
     qsizetype start = 0;
     while (start < block.size()) {
         const qsizetype end = block.indexOf(carriageReturn, start);
-        // Line noise does not swallow an alarm frame that follows it.
-        const qsizetype x = block.indexOf('X', start);
+        // Every "X" begins a frame: line noise, an "X" of noise included,
+        // does not swallow an alarm frame that follows it.
+        const qsizetype x = block.indexOf('X', start + 1);
         if (x > start && (end < 0 || x <= end)) {
             frames << block.mid(start, x - start);
             start = x;

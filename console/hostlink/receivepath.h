@@ -22,7 +22,8 @@ class TMSComm;
 // carriage return for up to 100 ms after its "X", whatever the gaps inside
 // it, as USB adapters hand on what they hold every 16 ms or so; anything
 // else once the line has been quiet for a few byte times. Past 100 ms an
-// alarm frame follows the quiet rule too.
+// alarm frame follows the quiet rule too. A further "X" begins a new frame,
+// which gets its own 100 ms: what came before it is handed over at once.
 //
 // Threads: main thread only (a plain value; the receive path owns it).
 class ByteGatherer {
@@ -35,8 +36,8 @@ public:
 
     // Adds bytes that arrived at `now`. Returns everything up to and
     // including the last carriage return (empty when none came yet), and
-    // noise before an "X" that has none yet; the rest waits for more bytes
-    // or for its deadline.
+    // whatever came before the last "X" after it; the rest waits for more
+    // bytes or for its deadline.
     QByteArray add(const QByteArray &bytes, Clock::time_point now);
     // The waiting bytes once `now` has reached their deadline().
     QByteArray takeDue(Clock::time_point now);
@@ -54,9 +55,10 @@ private:
 };
 
 // The frames of one block, in order: each piece up to and including a
-// carriage return, and what follows the last one; bytes before an "X" are a
-// frame of their own (noise never hides an alarm frame). A block without a
-// carriage return or an "X" after its start is one frame.
+// carriage return, and what follows the last one; every "X" begins a frame,
+// so the bytes before it are a frame of their own (noise, an "X" of noise
+// included, never hides an alarm frame). A block without a carriage return
+// or an "X" after its start is one frame.
 QList<QByteArray> splitFrames(const QByteArray &block);
 
 // The receive path of the serial line: the port's waiting bytes are gathered

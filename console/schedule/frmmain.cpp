@@ -241,6 +241,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
         alarmStatus->addNote(note);
         logAlarmMusicNote(note);
     });
+    connect(alarms.get(), &AlarmReceiver::noiseChanged, alarmStatus,
+            [this] { alarmStatus->showNoise(alarms->noiseBurst()); });
     // From the event loop, never inside the retry itself.
     connect(&MSComm1, &TMSComm::reopened, this, &TfrmMain::MSComm1Reopened, Qt::QueuedConnection);
 
@@ -262,6 +264,12 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     // The session ends (logout, shutdown): the console ends without asking,
     // as a deliberate exit.
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMain::sessionEnds);
+    connect(alarms.get(), &AlarmReceiver::hostHeardChanged, glance, &GlanceBar::setHostHeard);
+    // No alarm can arrive while the port is closed: that stays whole, then
+    // the fire's sign; every other note gives way.
+    auto *notes = new StatusLine(statusBar());
+    notes->keepWhole(portClosed, QStringLiteral("串口未打开,无法接收报警"));
+    notes->keepWhole(alarmStatus);
 
     users = std::make_unique<UserCommands>(this);
     // Stop-all is the operator's: it also ends alarm music.

@@ -16,7 +16,20 @@ constexpr int shownCommandLength = 16;
 
 } // namespace
 
-QString linkText(int port) { return QStringLiteral("主机已连接（COM%1）").arg(port); }
+QString linkText(int port, const QString &device, bool hostHeard)
+{
+    if (hostHeard)
+        return QStringLiteral("主机已连接（COM%1）").arg(port);
+    return QStringLiteral("串口已打开（COM%1，%2）").arg(port).arg(device);
+}
+
+QString linkToolTip(const QString &device, bool hostHeard)
+{
+    if (hostHeard)
+        return device + QStringLiteral("：已收到主机的报警信号。");
+    return device + QStringLiteral("：串口已打开，但还没有收到主机的信号。主机只在报警时发送信号，"
+                                   "所以收到主机的第一个报警信号之前，无法确认主机已连接。");
+}
 
 QString userText(const QString &user, const QString &power)
 {

@@ -13,8 +13,11 @@ namespace velmora {
 // who is logged in, the program shown when it is not the running one, the
 // slot now playing, and the commands that never reached the host.
 
-// "主机已连接（COM1）".
-QString linkText(int port);
+// The open line: "主机已连接（COM1）" once the host has been heard on it,
+// "串口已打开（COM1，/dev/ttyS0）" before. The host sends nothing but alarm
+// frames, so a frame naming an input is the only proof that it is there.
+QString linkText(int port, const QString &device, bool hostHeard);
+QString linkToolTip(const QString &device, bool hostHeard);
 // "当前用户：张三（管理员）", or "未登录".
 QString userText(const QString &user, const QString &power);
 // For the program entry shown ("02:午间"): "正在查看 02:午间（未运行）" while

@@ -1,8 +1,8 @@
 // libFuzzer target: the receive path from the line's bytes down to the
 // database. Bytes arrive in chunks with gaps between them (a fake clock), the
 // gatherer makes blocks of them, the blocks are split into frames, and every
-// frame goes through the alarm handling on a real database, as the console's
-// receiver does it.
+// frame goes through the receive path's rule (handleReceivedFrame) on a real
+// database, as the console's receiver does it.
 //
 // Input: byte 0 picks the alarm mode ("0" … "6"); then each chunk is one
 // control byte (low five bits: length - 1; high three bits: the gap before
@@ -10,18 +10,21 @@
 //
 // Checked for every input (abort on a violation):
 // - the frames are exactly the stream cut after every carriage return,
-//   before an "X" that follows bytes not beginning with "X" (noise), and
-//   before a byte that came after the waiting bytes' deadline: 5 ms after
-//   the last byte, or for bytes that begin with "X" (an alarm frame) the
-//   later of that and 100 ms after the "X"; nothing lost, nothing doubled;
+//   before every "X" (each begins a frame), and before a byte that came
+//   after the waiting bytes' deadline: 5 ms after the last byte, or for
+//   bytes that begin with "X" (an alarm frame) the later of that and 100 ms
+//   after the "X"; nothing lost, nothing doubled;
 // - an alarm frame whose carriage return came within 100 ms of its "X" is
 //   delivered whole, whatever the gaps inside it;
-// - every frame beginning with "X" adds exactly one row to 报警记录, with its
-//   ID as received (a byte that does not print as "?") and the mode, asks
-//   for no error box, and asks for the window when it has an ID;
-// - a frame of five bytes or more with a three-digit ID marks its inputs'
-//   saved call state "2"; one whose ID is not three digits marks nothing and
-//   says why, with its bytes in hex;
+// - a frame naming an input ("X" and three digits 001 … 128) stands alone,
+//   whatever burst is open: it adds exactly one row to 报警记录 with its ID
+//   and the mode, asks for no error box, asks for the window with its ID in
+//   the caption, and (five bytes or more) marks its inputs' saved call state
+//   "2";
+// - any other frame beginning with "X" is in doubt: it marks nothing and
+//   adds a row only when it begins a burst (no burst open, or the last frame
+//   in doubt a quiet time or more ago), asking for the window then only; the
+//   burst's one row counts the burst's frames and lists their bytes in hex;
 // - a frame not beginning with "X" writes no log row, and no frame adds
 //   more than one;
 // - no 报警设置 mark is left at "1" after any frame.
@@ -31,6 +34,7 @@
 #include "data/schema.h"
 #include "hostlink/alarm.h"
 #include "hostlink/alarmstore.h"
+#include "hostlink/noiseburst.h"
 #include "hostlink/receivepath.h"
 #include "support/silentplayer.h"
 
@@ -101,18 +105,17 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool threeDigits(const QByteArray &id) { return id.size() == 3 && isDigit(id[0]) && isDigit(id[1]) && isDigit(id[2]); }
 
-// The ID as logged and shown: characters 2 to 4 without the terminator, a
-// byte that does not print as "?".
-QString shownId(const QByteArray &frame)
+// "X" and an input's three digits, 001 … 128.
+bool namesInput(const QByteArray &frame)
 {
-    QByteArray body = frame;
-    if (body.endsWith('\r'))
-        body.chop(1);
-    QString id;
-    for (char c : body.mid(1, 3))
-        id += (c >= 0x20 && c < 0x7f) ? QChar::fromLatin1(c) : QChar(u'?');
-    return id;
+    if (!frame.startsWith('X') || !threeDigits(frame.mid(1, 3)))
+        return false;
+    const int n = frame.mid(1, 3).toInt();
+    return n >= 1 && n <= 128;
 }
+
+// Short enough that the gaps below end bursts now and then.
+constexpr std::chrono::milliseconds burstQuiet{1000};
 
 struct Chunk {
     QByteArray bytes;
@@ -152,8 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             stream.push_back({c, t});
     }
 
-    // The frames the line must deliver: cut after every carriage return, and
-    // before a byte that came after the waiting bytes' deadline.
+    // The frames the line must deliver: cut after every carriage return,
+    // before every "X", and before a byte that came after the waiting bytes'
+    // deadline.
     QList<QByteArray> expected;
     {
         QByteArray open;
@@ -163,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 Clock::time_point due = last + ByteGatherer::quiet;
                 if (open.startsWith('X'))
                     due = std::max(due, first + ByteGatherer::alarmFrameTime);
-                if (b.at > due || (b.c == 'X' && !open.startsWith('X'))) {
+                if (b.at > due || b.c == 'X') {
                     expected << open;
                     open.clear();
                 }
@@ -187,54 +191,77 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     test::SilentAlarmPlayer player;
     AlarmStore store(*db.dm);
+    NoiseBurst burst(burstQuiet);
     const QDateTime now(QDate(2024, 3, 4), QTime(10, 0, 0));
     QList<QByteArray> delivered;
-    const auto handle = [&](const QByteArray &block) {
+    // The model of the bursts: frames in doubt so far in the open one, and
+    // when the last came.
+    int inBurst = 0;
+    Clock::time_point lastDoubt{};
+    int alarms = 0;
+    int bursts = 0;
+    const auto handle = [&](const QByteArray &block, Clock::time_point at) {
         for (const QByteArray &frame : splitFrames(block)) {
             delivered << frame;
             const int logBefore = db.count("SELECT count(*) FROM 报警记录");
             const int calledBefore = db.count("SELECT count(*) FROM 即时操作呼叫分区 WHERE 状态 = '2'");
-            const AlarmOutcome outcome = handleAlarmFrame(frame, mode, player, store, now);
+            const ReceivedFrame r = handleReceivedFrame(frame, mode, player, store, burst, now, at);
             const int added = db.count("SELECT count(*) FROM 报警记录") - logBefore;
+            const int calledNow = db.count("SELECT count(*) FROM 即时操作呼叫分区 WHERE 状态 = '2'");
             if (db.count("SELECT count(*) FROM 报警设置 WHERE 状态 = '1'") != 0)
                 fail("a mark left at 1", frame);
             if (added > 1)
                 fail("logged more than once", frame);
             if (!frame.startsWith('X')) {
-                if (added != 0 || outcome.alarm || outcome.showWindow)
+                if (added != 0 || r.kind != ReceivedFrame::Kind::Ignored || r.alarm.showWindow || r.doubt.opened)
                     fail("no alarm frame, but handled as one", frame);
                 continue;
             }
-            if (added != 1 || !outcome.alarm || !outcome.error.isEmpty())
+            if (!namesInput(frame)) {
+                const bool begins = inBurst == 0 || at - lastDoubt >= burstQuiet;
+                inBurst = begins ? 1 : inBurst + 1;
+                lastDoubt = at;
+                bursts += begins ? 1 : 0;
+                if (r.kind != ReceivedFrame::Kind::InDoubt || r.alarm.alarm || !r.doubt.error.isEmpty())
+                    fail("a frame in doubt not handled as one", frame);
+                if (r.doubt.opened != begins || added != (begins ? 1 : 0))
+                    fail("a frame in doubt logged or shown other than once a burst", frame);
+                if (calledNow != calledBefore)
+                    fail("a frame in doubt marked inputs", frame);
+                const QString row = db.dm->connection()
+                                        .query("SELECT 报警ID FROM 报警记录 WHERE 报警ID LIKE ? ORDER BY ID DESC LIMIT 1",
+                                               {kAlarmSignalInDoubt + QStringLiteral("%")})
+                                        .rows.at(0)
+                                        .value(0);
+                if (!row.startsWith(kAlarmSignalInDoubt + QStringLiteral("：%1帧：").arg(inBurst)))
+                    fail("the burst's row does not count its frames", frame);
+                if (inBurst <= NoiseBurst::listedFrames &&
+                    !row.contains(QString::fromLatin1(frame.left(NoiseBurst::listedBytes).toHex(' '))))
+                    fail("the burst's row without the frame's bytes in hex", frame);
+                continue;
+            }
+            ++alarms;
+            const AlarmOutcome &outcome = r.alarm;
+            if (r.kind != ReceivedFrame::Kind::Alarm || added != 1 || !outcome.alarm || !outcome.error.isEmpty() ||
+                !outcome.doubt.isEmpty())
                 fail("alarm frame not logged once without error", frame);
-            const QString id = shownId(frame);
+            const QString id = QString::fromLatin1(frame.mid(1, 3));
             const ResultSet last =
                 db.dm->connection().query("SELECT 报警ID, 报警模式 FROM 报警记录 ORDER BY ID DESC LIMIT 1", {});
             if (last.rows.at(0).value(0) != id || last.rows.at(0).value(1) != mode)
                 fail("alarm logged with the wrong ID or mode", frame);
-            if (outcome.showWindow != !id.isEmpty())
-                fail("the window asked for without an ID or not asked for with one", frame);
-            if (outcome.showWindow && !outcome.caption.startsWith(id + QStringLiteral("区(")))
-                fail("the caption does not name the ID", frame);
-            const QByteArray rawId = frame.mid(1, 3);
-            const bool marks = frame.size() >= 5 && threeDigits(rawId);
-            const bool doubtful = frame.size() >= 5 && !marks;
-            if (doubtful != !outcome.doubt.isEmpty())
-                fail("an ID in doubt not said, or said without doubt", frame);
-            if (doubtful && !outcome.doubt.contains(QString::fromLatin1(frame.toHex(' '))))
-                fail("an ID in doubt without its bytes in hex", frame);
-            const int calledNow = db.count("SELECT count(*) FROM 即时操作呼叫分区 WHERE 状态 = '2'");
-            if (!marks) {
+            if (!outcome.showWindow || !outcome.caption.startsWith(id + QStringLiteral("区(")))
+                fail("the window not asked for with the ID", frame);
+            if (frame.size() < 5) {
                 if (calledNow != calledBefore)
-                    fail("a frame without a three-digit ID marked inputs", frame);
+                    fail("a frame of four bytes marked inputs", frame);
                 continue;
             }
-            const int n = rawId.toInt();
+            const int n = id.toInt();
             const int k = mode.toInt();
             const int low = std::max(1, n - k), high = std::min(128, n + k);
-            const int inRange = low <= high ? high - low + 1 : 0;
             if (db.count("SELECT count(*) FROM 即时操作呼叫分区 WHERE 状态 = '2' AND CAST(ID AS INTEGER) BETWEEN ? AND ?",
-                         {QString::number(low), QString::number(high)}) != inRange)
+                         {QString::number(low), QString::number(high)}) != high - low + 1)
                 fail("the alarm's inputs not all called", frame);
         }
     };
@@ -245,16 +272,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         at += chunk.gap;
         // The deadline's timer fires before the next bytes when their time
         // has come; bytes arriving at the deadline itself are read first.
-        if (gatherer.pending() && gatherer.deadline() < at)
-            handle(gatherer.takeDue(gatherer.deadline()));
-        handle(gatherer.add(chunk.bytes, at));
+        if (gatherer.pending() && gatherer.deadline() < at) {
+            const Clock::time_point due = gatherer.deadline();
+            handle(gatherer.takeDue(due), due);
+        }
+        handle(gatherer.add(chunk.bytes, at), at);
     }
-    handle(gatherer.takeDue(at + 1h));
+    handle(gatherer.takeDue(at + 1h), at + 1h);
     if (gatherer.pending())
         fail("bytes left after their deadline", {});
 
     if (delivered != expected)
         fail("frames differ from the stream's", delivered.join("|"));
+    if (db.count("SELECT count(*) FROM 报警记录") != alarms + bursts)
+        fail("the log is not one row per alarm and one per burst", delivered.join("|"));
     // An alarm frame whose carriage return came within 100 ms of its "X" is
     // delivered whole, however its bytes were spread.
     std::size_t offset = 0;

@@ -8,10 +8,12 @@
 #include "hostlink/frmalarmshow.h"
 #include "hostlink/hostlink.h"
 #include "hostlink/mscomm.h"
+#include "hostlink/noiseburst.h"
 #include "hostlink/receivepath.h"
 #include "player/scriptedmedia.h"
 #include "schedule/download.h"
 #include "support/consoletest.h"
+#include "support/linenoise.h"
 #include "support/slots.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -520,33 +523,100 @@ TEST_F(AlarmLine, AFrameInPiecesDuringAWaitIsOneAlarm)
     EXPECT_EQ(captions.size(), 1);
 }
 
-// Line noise after an "X" is an alarm in doubt: shown and logged as it came
-// ("?" for a byte that does not print), never a box; the bytes go to the
-// console's log.
-TEST_F(AlarmLine, LineNoiseAfterAnXIsShownAndLoggedWithoutABox)
+// Line noise after an "X" is a frame in doubt: it names no input, so it is
+// no alarm of its own but joins the burst's one row, shown once, never a box;
+// the bytes go to the console's log.
+TEST_F(AlarmLine, LineNoiseAfterAnXIsShownOnceAndLoggedInOneRowWithoutABox)
 {
-    const struct {
-        QByteArray frame;
-        QString id;
-        QString hex;
-    } cases[] = {
-        {QByteArray("X\x00" "05\r", 5), "?05", "58 00 30 35 0d"},
-        {"X0a5\r", "0a5", "58 30 61 35 0d"},
-        {"X\x80\x01" "7\r", "??7", "58 80 01 37 0d"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.frame.toHex(' ').toStdString());
-        forgetAlarms();
-        const WarningLog warnings;
-        line_.write(c.frame);
-        ASSERT_TRUE(waitForAlarms(1));
-        // A box would come from the event loop after the alarm.
-        QTest::qWait(100);
-        expectOneAlarm(c.id, c.id + "区()发生火警");
-        EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.texts().join(u' ').toStdString();
-        EXPECT_TRUE(warnings.contains(c.hex)) << warnings.text().toStdString();
-        EXPECT_EQ(db_.count("SELECT COUNT(*) FROM 即时操作呼叫分区 WHERE 状态 = '2'"), 0);
+    const WarningLog warnings;
+    const QStringList mediaBefore = media.calls;
+    const QList<QByteArray> frames = {QByteArray("X\x00" "05\r", 5), "X0a5\r", "X\x80\x01" "7\r", "X\r", "X200\r"};
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        line_.write(frames[i]);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.noiseBurst().count() == i + 1; }, 5000));
+        // Shown when the burst began, not again.
+        EXPECT_EQ(receiver.window().isVisible(), i == 0);
+        if (i == 0) {
+            EXPECT_EQ(receiver.window().SpeedButton1->text(), kAlarmSignalInDoubt);
+        }
+        receiver.window().hide();
     }
+    // A box would come from the event loop after the frames.
+    QTest::qWait(100);
+    EXPECT_FALSE(receiver.window().isVisible());
+    EXPECT_TRUE(captions.isEmpty());
+    EXPECT_EQ(logRows(), QStringList{kAlarmSignalInDoubt
+                                     + "：5帧：58 00 30 35 0d | 58 30 61 35 0d | 58 80 01 37 0d | 58 0d | 58 32 30 30 0d"});
+    EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.texts().join(u' ').toStdString();
+    EXPECT_TRUE(warnings.contains("58 00 30 35 0d")) << warnings.text().toStdString();
+    EXPECT_EQ(db_.count("SELECT COUNT(*) FROM 即时操作呼叫分区 WHERE 状态 = '2'"), 0);
+    // Noise plays nothing.
+    EXPECT_EQ(media.calls, mediaBefore);
+}
+
+// Noise at the line's 9600 baud with alarm frames inside: each alarm is
+// logged once and shown at once, the noise is one row per burst, and noise
+// after an alarm never takes the alarm's caption away.
+TEST_F(AlarmLine, NoiseBurstsWithAlarmsInsideAreOneRowEachAndEveryAlarmStandsAlone)
+{
+    // Shown once before: its first showing (the picture made) may hold the
+    // main thread longer than a quiet time on a busy machine.
+    receiver.window().showAlarm({});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&receiver.window()));
+    receiver.window().hide();
+    receiver.setNoiseQuietTime(3000ms);
+    const WarningLog warnings;
+    // About 1 s of noise around 005 and 040, a quiet 7 s, then 0.5 s
+    // around 007 (a burst ends after 3 s without a frame in doubt).
+    const QList<QByteArray> alarmFrames = {"X005\r", "X040\r", "X007\r"};
+    const QList<QList<QByteArray>> bursts = {
+        {lineNoise(400, 1), alarmFrames[0], lineNoise(300, 2), alarmFrames[1], lineNoise(300, 3)},
+        {lineNoise(250, 4), alarmFrames[2], lineNoise(250, 5)},
+    };
+    // Every "X" of the noise begins a frame in doubt.
+    int noiseX = 0;
+    for (const QList<QByteArray> &burst : bursts)
+        for (const QByteArray &piece : burst)
+            noiseX += alarmFrames.contains(piece) ? 0 : static_cast<int>(piece.count('X'));
+    // The host's last pause is waited for in the event loop: a join would
+    // hold the main thread, and bytes would wait unread for it.
+    const auto hostDone = std::make_shared<std::atomic<bool>>(false);
+    host_ = std::thread([this, bursts, hostDone] {
+        for (const QList<QByteArray> &burst : bursts) {
+            for (const QByteArray &piece : burst) {
+                // 16 bytes every 16 ms: the line's pace.
+                for (qsizetype at = 0; at < piece.size(); at += 16) {
+                    line_.write(piece.mid(at, 16));
+                    std::this_thread::sleep_for(16ms);
+                }
+            }
+            std::this_thread::sleep_for(7000ms);
+        }
+        *hostDone = true;
+    });
+    ASSERT_GT(noiseX, 20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hostDone->load(); }, 30000));
+    joinHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.noiseBurst().open(); }, 8000));
+
+    EXPECT_EQ(captions, (QStringList{"005区(分区005)发生火警", "040区(分区040)发生火警", "007区(分区007)发生火警"}));
+    QStringList alarms, noiseRows;
+    int counted = 0;
+    for (const QString &row : logRows()) {
+        if (!row.startsWith(kAlarmSignalInDoubt)) {
+            alarms << row;
+            continue;
+        }
+        noiseRows << row;
+        counted += row.section(u'：', 1, 1).chopped(1).toInt();
+    }
+    EXPECT_EQ(alarms, (QStringList{"005", "040", "007"}));
+    EXPECT_EQ(noiseRows.size(), 2) << noiseRows.join(u'\n').toStdString();
+    EXPECT_EQ(counted, noiseX);
+    // The last alarm holds the window.
+    EXPECT_EQ(receiver.window().SpeedButton1->text(), QStringLiteral("007区(分区007)发生火警"));
+    EXPECT_TRUE(warnings.contains("ended: ")) << warnings.text().toStdString();
+    EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.texts().join(u' ').toStdString();
 }
 
 // Rows left in the pending file (the database was full) come into the log

@@ -20,6 +20,7 @@
 #include "hostlink/alarmreceiver.h"
 #include "hostlink/alarmstatus.h"
 #include "hostlink/frmalarmshow.h"
+#include "hostlink/noiseburst.h"
 #include "schedule/frmmain.h"
 #include "schedule/frmpctohost.h"
 #include "schedule/frmspecialdays.h"
@@ -31,6 +32,7 @@
 #include "settings/settingswidgets.h"
 #include "support/boxes.h"
 #include "support/consoletest.h"
+#include "support/linenoise.h"
 #include "support/playing.h"
 #include "support/sinewav.h"
 #include "support/slots.h"
@@ -196,6 +198,8 @@ public:
     QString alarmSong, slotSong;
     QStringList captions;
     int handledInState = 0;
+    // The rows of noise bursts the state logs besides the alarm.
+    int noiseRows = 0;
     // A second host line (another COM port, or the host back after a
     // hang-up) and its name for the console.
     std::unique_ptr<PtyLine> otherLine;
@@ -503,6 +507,16 @@ const State kStates[] = {
          EXPECT_EQ(t.frm->alarms->movePendingAlarms(), 1);
          EXPECT_FALSE(t.frm->alarms->pendingRetry->isActive());
      }},
+    {"InTheMiddleOfANoiseBurst",
+     [](AlarmStates &t) {
+         t.start();
+         // Frames in doubt before and after it: one burst, one row; the
+         // alarm stands alone and the noise after it leaves its caption.
+         t.noiseRows = 1;
+         t.writeNow({lineNoise(320, 11), "X005\r", lineNoise(320, 12)}, 30ms);
+         EXPECT_TRUE(t.waitHandled());
+         t.joinHost();
+     }},
     {"SlotMusicDueToStart",
      [](AlarmStates &t) {
          t.start();
@@ -535,9 +549,15 @@ TEST_P(AlarmStates, LoggedShownAndPlayedUntilTheOperatorStopsIt)
     EXPECT_EQ(captions, QStringList{kCaption});
     EXPECT_EQ(handledInState, 1) << "handled only after the state ended";
     QStringList logged;
-    for (const QStringList &row : db_.dm().connection().query("SELECT 报警ID FROM 报警记录", {}).rows)
-        logged << row.value(0);
+    int noise = 0;
+    for (const QStringList &row : db_.dm().connection().query("SELECT 报警ID FROM 报警记录", {}).rows) {
+        if (row.value(0).startsWith(kAlarmSignalInDoubt))
+            ++noise;
+        else
+            logged << row.value(0);
+    }
     EXPECT_EQ(logged, QStringList{"005"});
+    EXPECT_EQ(noise, noiseRows);
     Tfrmalarmshow &window = frm->alarms->window();
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.SpeedButton1->text(), kCaption);
@@ -560,7 +580,12 @@ TEST_P(AlarmStates, LoggedShownAndPlayedUntilTheOperatorStopsIt)
     click(player.mp1->btnStop);
     EXPECT_TRUE(QTest::qWaitFor([&] { return media_.playState() != Media::Playing; }, 5000));
     EXPECT_EQ(frm->playlist->owner(), Owner::Operator);
-    EXPECT_FALSE(frm->alarmStatus->isVisibleTo(frm.get()));
+    // The fire's sign goes; a noise burst still open keeps its own.
+    EXPECT_FALSE(frm->alarmStatus->active());
+    EXPECT_EQ(frm->alarmStatus->isVisibleTo(frm.get()), frm->alarms->noiseBurst().open());
+    if (frm->alarms->noiseBurst().open()) {
+        EXPECT_TRUE(frm->alarmStatus->text().startsWith(kAlarmSignalInDoubt)) << frm->alarmStatus->text().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryState, AlarmStates, ::testing::ValuesIn(kStates),

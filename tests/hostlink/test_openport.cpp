@@ -55,15 +55,23 @@ TEST_F(OpenPortTest, FailuresShowTheMessageAndLeaveThePortClosed)
         std::optional<QString> stored;
         QByteArray device;   // empty: the test's line
         bool lineInUse = false;
-        QString says;        // empty: the message of a port number that is no port
+        QString says;        // empty: the message of no port chosen
         bool triedAgain = false;
+    };
+    const auto noPort = [](const char *stored, const char *why) {
+        return QStringLiteral("打开串口失败：基本设置中保存的串口“%1”%2（只能是 1 到 4，即 COM1 到 COM4），"
+                              "所以没有打开任何串口设备。")
+            .arg(QString::fromUtf8(stored), QString::fromUtf8(why));
     };
     const std::vector<Case> cases = {
         {"no row", std::nullopt, {}, false, {}, false},
-        {"port 0", QStringLiteral("0"), {}, false, {}, false},
         {"empty port", QString(""), {}, false, {}, false},
-        {"port 5", QStringLiteral("5"), {}, false, {}, false},
-        {"not a number", QStringLiteral("COM1"), {}, false, {}, false},
+        // A stored value that is no port: named, and why.
+        {"port 0", QStringLiteral("0"), {}, false, noPort("0", "不是可用的串口号"), false},
+        {"port 5", QStringLiteral("5"), {}, false, noPort("5", "不是可用的串口号"), false},
+        {"port 7", QStringLiteral("7"), {}, false, noPort("7", "不是可用的串口号"), false},
+        {"a letter", QStringLiteral("x"), {}, false, noPort("x", "不是数字"), false},
+        {"not a number", QStringLiteral("COM1"), {}, false, noPort("COM1", "不是数字"), false},
         {"missing device", QStringLiteral("1"), "/nonexistent/ttyS0", false,
          QStringLiteral("打开串口失败：COM1 的设备 /nonexistent/ttyS0不存在。"), true},
         {"not a serial line", QStringLiteral("1"), plainFile.fileName().toLocal8Bit(), false,

@@ -1,7 +1,11 @@
 // The main window's state at a glance, and commands that never reached the
 // host: told to the operator without a box, and logged.
 #include "common/state.h"
+#include "hostlink/alarmreceiver.h"
 #include "hostlink/hostlink.h"
+#include "hostlink/mscomm.h"
+#include "hostlink/noiseburst.h"
+#include "hostlink/receivepath.h"
 #include "schedule/frmmain.h"
 #include "schedule/glancebar.h"
 #include "schedule/mainwindowfixture.h"
@@ -16,6 +20,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QtCore/qtestsupport_core.h>
+#include <QtWidgets/qtestsupport_widgets.h>
 
 #include <memory>
 #include <thread>
@@ -51,8 +56,9 @@ TEST_F(Glance, TheStatusBarShowsTheLinkTheUserTheShownProgramAndThePlayingSlot)
     addSlot({.program = "03", .name = "午休", .start = "12:00", .end = "12:30", .weekdays = {"星期一"}});
     TfrmMain &frm = start();
 
+    // Open, but the host not heard yet: it sends nothing but alarms.
     EXPECT_FALSE(label("lblLink")->isHidden());
-    EXPECT_EQ(label("lblLink")->text(), "主机已连接（COM1）");
+    EXPECT_EQ(label("lblLink")->text(), "串口已打开（COM1，" + line_.slavePath() + "）");
     EXPECT_EQ(label("lblUser")->text(), "未登录");
     EXPECT_TRUE(label("lblShownProgram")->isHidden());
     frm.timerEXETimer();
@@ -88,6 +94,71 @@ TEST_F(Glance, TheStatusBarShowsTheLinkTheUserTheShownProgramAndThePlayingSlot)
     closeLine();
     EXPECT_TRUE(label("lblLink")->isHidden());
     EXPECT_FALSE(frm.findChild<QLabel *>(QStringLiteral("lblPortClosed"))->isHidden());
+}
+
+// The link is "connected" only once the host has been heard: a frame that
+// names an input, not noise; and not again after the line was gone.
+TEST_F(Glance, TheHostIsConnectedOnlyOnceHeard)
+{
+    TfrmMain &frm = start();
+    const QString opened = "串口已打开（COM1，" + line_.slavePath() + "）";
+    EXPECT_EQ(label("lblLink")->text(), opened);
+    EXPECT_TRUE(label("lblLink")->toolTip().contains("无法确认主机已连接")) << label("lblLink")->toolTip().toStdString();
+    line_.write("X}?\r");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frm.alarms->noiseBurst().open(); }, 3000));
+    EXPECT_EQ(label("lblLink")->text(), opened);
+    line_.write("X005\r");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label("lblLink")->text() == "主机已连接（COM1）"; }, 3000));
+
+    // The line goes and comes back: not heard on it yet.
+    closeLine();
+    PtyLine again;
+    EnvGuard com1("VELMORA_COM1", again.slavePath().toLocal8Bit());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frm.MSComm1.PortOpen(); }, 8000));
+    EXPECT_EQ(label("lblLink")->text(), "串口已打开（COM1，" + again.slavePath() + "）");
+}
+
+// At 1024 px with every note up (the user, the password reminder, the fire,
+// a program shown but not running, a dropped command), the red port text
+// keeps its whole width, then the fire's sign; the other notes give way.
+TEST_F(Glance, ThePortTextStaysWholeAt1024PxWithEveryNoteUp)
+{
+    const struct {
+        const char *what;
+        const char *stored;  // 运行设置串口
+        QString whole;       // what must show whole of lblPortClosed
+    } cases[] = {
+        {"no port chosen", "", "串口未打开,无法接收报警"},
+        {"a port number that is no port", "7", "串口未打开,无法接收报警…"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dm1->ExecADO1("UPDATE 运行设置串口 SET 串口 = ?", {QString::fromLatin1(c.stored)});
+        TfrmMain &frm = start();
+        LogIn("管理员", "管理员");
+        frm.ShowExe("02");
+        frm.alarms->path().gather("X005\r", std::chrono::steady_clock::now());
+        ZoneOn("001");
+        frm.resize(1024, 700);
+        frm.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+
+        auto *port = frm.findChild<QLabel *>(QStringLiteral("lblPortClosed"));
+        auto *fire = frm.findChild<QLabel *>(QStringLiteral("lblAlarmActive"));
+        auto *reminder = frm.findChild<QLabel *>(QStringLiteral("lblPasswordReminder"));
+        ASSERT_TRUE(port && fire && reminder);
+        for (QLabel *note : {port, fire, reminder, label("lblUser"), label("lblShownProgram"), label("lblDropped")})
+            EXPECT_TRUE(note->isVisible()) << note->objectName().toStdString();
+        EXPECT_TRUE(port->text().startsWith("串口未打开,无法接收报警")) << port->text().toStdString();
+        EXPECT_GE(port->contentsRect().width(), port->fontMetrics().horizontalAdvance(c.whole)) << port->text().toStdString();
+        EXPECT_GE(fire->contentsRect().width(), fire->fontMetrics().horizontalAdvance(fire->text()));
+        // It is tight: something gave way.
+        EXPECT_LT(reminder->contentsRect().width(), reminder->fontMetrics().horizontalAdvance(reminder->text()));
+        frm_.reset();
+        LogOut();
+    }
 }
 
 TEST_F(Glance, ACommandOnAClosedPortIsLoggedAndToldWithoutABox)
