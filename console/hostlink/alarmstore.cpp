@@ -247,7 +247,8 @@ void AlarmStore::addAlarmLogRow(const QString &id, const QString &mode, const QS
 
 qint64 AlarmStore::logNoiseBurst(const QString &text, const QString &mode, const QDateTime &at)
 {
-    addAlarmLogRow(text, mode, at);
+    addAlarmLogRow(text, mode, at.date().toString(QStringLiteral("yyyy-MM-dd")),
+                   at.time().toString(QStringLiteral("HH:mm:ss")));
     return dm_.connection().lastInsertId();
 }
 
