@@ -202,14 +202,17 @@ const std::vector<Operation> &operations()
              c.dialogs.answers = {Answer::Ok};
              callAllZones([] {});
          }},
-        // A call in progress, so that ending it writes many rows.
-        {"call restore (end call)", [](Console &) { endCall([] {}); }, callInProgress},
+        // A call in progress, so that ending it writes many rows. The set-up's
+        // own writes come first in the child, so a kill that undoes the
+        // operation leaves them: they count as steps, as does end call's log
+        // row, written after the commands (database, send, log).
+        {"call restore (end call)", [](Console &) { endCall([] {}); }, callInProgress, true},
         {"stop-all",
          [](Console &c) {
              c.dialogs.answers = {Answer::Ok};
              stopAll({[] {}, [] {}});
          },
-         callInProgress},
+         callInProgress, true},
         {"factory reset",
          [](Console &c) {
              HistoryCommands history(c.main.get());

@@ -168,7 +168,7 @@ TEST_F(CalendarTool, NotesNeverReachATerminalRaw)
     // An argument echoed in a complaint is escaped too.
     const ToolRun wrong = calendarTool({folder(), "list", "\x1b[31mred"});
     EXPECT_EQ(wrong.status, 2);
-    EXPECT_EQ(wrong.err, "velmora-calendar: unexpected argument '\\x1b[31mred'\n");
+    EXPECT_EQ(wrong.err, "velmora-calendar: 多余的参数“\\x1b[31mred”\n");
 }
 
 // import of a pipe, a link to /dev/zero, a folder or an oversized file:
