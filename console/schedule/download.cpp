@@ -124,6 +124,23 @@ bool reportingBadSlots(F &&download)
     return done;
 }
 
+// Runs a download. What stopped it (a slot that cannot be sent, a database
+// error) is not said at once but returned, to be said once the host runs its
+// program again; empty when the download ran to the end.
+template <class F>
+std::function<void()> attempt(F &&download)
+{
+    try {
+        download();
+        return {};
+    } catch (const SlotFrameError &e) {
+        setProgress(0);
+        return [text = QString::fromStdString(e.what())] { notice(text); };
+    } catch (const std::exception &e) {
+        return [text = errorText(e)] { errorBox(text); };
+    }
+}
+
 // A download some of whose commands never reached the host: the host's
 // copy may be partial, so success must not be claimed.
 const QString notReachedText = QStringLiteral("同步失败：部分命令未送到主机（串口未打开或线路中断），"
@@ -175,7 +192,7 @@ SyncOutcome syncPrograms(const QStringList &programs, QString running, const Can
         return SyncOutcome::Refused;
     qsizetype done = 0;
     const int droppedBefore = droppedCommands();
-    const bool sent = reportingBadSlots([&] {
+    const std::function<void()> failure = attempt([&] {
         const int leadMs = (running.isEmpty() ? 0 : commandPauseMs) + beforeProgramsMs;
         DownloadProgress progress(leadMs + plannedMs(slotIds), static_cast<int>(programs.size()));
         progress.program(1, static_cast<int>(slotIds.value(0).size()));
@@ -190,16 +207,21 @@ SyncOutcome syncPrograms(const QStringList &programs, QString running, const Can
             sendProgram(programs[done], slotIds[done], progress);
         }
     });
+    // The host runs its program again before anything is said: a box may
+    // stay open for hours, and slots due meanwhile must not be missed.
+    if (!running.isEmpty())
+        guarded([&] { RunHostProgram(running); });
+    const bool sent = !failure;
     const bool reached = droppedCommands() == droppedBefore;
     const bool cut = sent && done < programs.size();
-    if (sent && !reached)
+    if (failure)
+        failure();
+    else if (!reached)
         errorBox(notReachedText);
     else if (cut)
         notice(QStringLiteral("同步已取消，前%1个程序已同步到主机。").arg(done));
-    else if (sent)
+    else
         notice(QStringLiteral("同步完成！"));
-    if (!running.isEmpty())
-        guarded([&] { RunHostProgram(running); });
     if (!sent || !reached)
         return SyncOutcome::Failed;
     return cut ? SyncOutcome::Cancelled : SyncOutcome::Done;

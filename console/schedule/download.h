@@ -56,7 +56,8 @@ using CancelCheck = std::function<bool()>;
 // and slot of how many it sends and a bar over the whole download. With a
 // running program (`running` not empty) the host stops it ("D00") for the
 // download and runs it again afterwards, also after a failure or a cancel,
-// so it is not left silent. Reports a slot that cannot be sent, and any
+// so it is not left silent; it does so before any box is shown, so the host
+// never waits on the operator. Reports a slot that cannot be sent, and any
 // database error, in a box of its own. `cancelled` is asked between
 // programs: a cancel ends the download as if only the programs sent so far
 // had been chosen. A download any of whose commands did not reach the host

@@ -359,6 +359,58 @@ TEST_F(Sync, SyncWhileAProgramRunsPausesAndResumesIt)
     EXPECT_EQ(pauses_.total(), 500 + 1000 + 500 + 2000 + 2 * (500 + 3000) + 500);
 }
 
+// However a download ends, the host runs its program again before the box
+// that says so is asked: a box can stay open for hours, and the host must
+// not miss the slots due meanwhile.
+TEST_F(Sync, TheRunningProgramReachesTheHostBeforeTheEndBoxIsAsked)
+{
+    addSlot(example());
+    addSlot({.program = "02", .name = "乙", .weekdays = {"星期二"}});
+    struct Case {
+        const char *what;
+        QStringList programs;
+        CancelCheck cancel;
+        // At each wait: what breaks the download there, if anything.
+        std::function<void(int)> onPause;
+        SyncOutcome outcome;
+        QString box;
+    };
+    const std::vector<Case> cases = {
+        {"done", {"01"}, {}, {}, SyncOutcome::Done, "同步完成！"},
+        {"cancelled", allHostPrograms(), [] { return true; }, {}, SyncOutcome::Cancelled, "同步已取消"},
+        // Last: the table stays renamed.
+        {"the database fails midway",
+         {"01", "02"},
+         {},
+         [](int ms) {
+             if (ms == 2000)
+                 dm1->connection().exec("ALTER TABLE 程序段通道 RENAME TO 程序段通道旧", {});
+         },
+         SyncOutcome::Failed,
+         "数据库中缺少所需的表或列"},
+    };
+    for (const Case &c : cases) {
+        StepLog log;
+        log.onPause = c.onPause;
+        hostsim::CommandSplitter splitter;
+        hostsim::HostModel host;
+        dialogs_.messages.clear();
+        std::vector<int> runningAtBox;
+        dialogs_.onMessage = [&](const Message &) {
+            for (const auto &command : splitter.feed(line_.readAll(), 0))
+                host.apply(command.bytes, 0);
+            runningAtBox.push_back(host.state().running);
+        };
+        EXPECT_EQ(syncPrograms(c.programs, "04", c.cancel), c.outcome) << c.what;
+        dialogs_.onMessage = {};
+        ASSERT_EQ(dialogs_.messages.size(), 1u) << c.what;
+        EXPECT_TRUE(dialogs_.messages[0].text.startsWith(c.box)) << c.what << ": " << dialogs_.texts().join(' ').toStdString();
+        EXPECT_EQ(runningAtBox, std::vector<int>{4}) << c.what;
+        // Nothing comes after the box.
+        EXPECT_EQ(line_.readAll(), QByteArray()) << c.what;
+    }
+}
+
 TEST_F(Sync, SyncWithNothingRunningSendsNoD)
 {
     addSlot(example());

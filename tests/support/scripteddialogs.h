@@ -4,6 +4,7 @@
 #include "qtprint.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace velmora::test {
@@ -22,6 +23,8 @@ public:
     Answer message(const Message &m) override
     {
         messages.push_back(m);
+        if (onMessage)
+            onMessage(m);
         if (answers_.empty())
             return m.defaultButton;
         const Answer a = answers_.front();
@@ -49,6 +52,9 @@ public:
 
     std::vector<Message> messages;
     std::vector<FileRequest> fileRequests;
+    // Runs when a box is asked, before it is answered: what the console
+    // did before the operator could answer.
+    std::function<void(const Message &)> onMessage;
 
 private:
     std::deque<Answer> answers_;
