@@ -5,6 +5,7 @@
 #include "common/progress.h"
 #include "common/state.h"
 #include "data/dm.h"
+#include "data/ids.h"
 #include "hostlink/hostlink.h"
 #include "hostlink/mscomm.h"
 #include "hostsimmodel.h"
@@ -182,7 +183,9 @@ TEST(SlotFrame, IsBuiltFromValuesAlone)
     slot.start = "9:05";
     slot.end = "12:30:59";
     slot.weekdays = {"星期日", "星期六"};
-    slot.routing = {{"01", "02"}, {"02", "05"}, {"03", "02"}, {"04", "00"}, {"05", "17"}};
+    slot.routing = {{"01", "02"}, {"02", "05"}, {"03", "02"}, {"04", "00"}};
+    for (int out = 5; out <= 16; ++out)
+        slot.routing.emplace_back(Id2(out), "00");
     // Only the first row of a source counts.
     slot.items = {{"02", "115"}, {"02", "999"}, {"05", "003"}};
     // A row under "00" is what a repeated input is described by.
@@ -193,9 +196,7 @@ TEST(SlotFrame, IsBuiltFromValuesAlone)
                                      "02412115"
                                      "05500003"
                                      "02109115"
-                                     "00109000"
-                                     "17000000"
-                                     "G003128H016\r");
+                                     + QString("00109000").repeated(13) + "G003128H016\r");
 
     struct Bad {
         const char *what;
@@ -209,6 +210,20 @@ TEST(SlotFrame, IsBuiltFromValuesAlone)
         {"address", [](SlotFrameRows &s) { s.sources["02"].second = "123"; }, "音源02的地址码"},
         {"item", [](SlotFrameRows &s) { s.items[0].second = "15"; }, "音源02的节目编号"},
         {"power", [](SlotFrameRows &s) { s.powers = {"16"}; }, "电源号"},
+        // Of the right width, out of the host's range.
+        {"program 09", [](SlotFrameRows &s) { s.program = "09"; }, "程序号(09，应为01至08)"},
+        {"program 00", [](SlotFrameRows &s) { s.program = "00"; }, "程序号(00，应为01至08)"},
+        {"input 17", [](SlotFrameRows &s) { s.routing[4].second = "17"; }, "输出05的音源号(17，应为00至16)"},
+        {"address 17", [](SlotFrameRows &s) { s.sources["05"].second = "17"; }, "音源05的地址码(17，应为00至16)"},
+        {"zone 999", [](SlotFrameRows &s) { s.zones << "999"; }, "分区号(999，应为001至128)"},
+        {"zone 000", [](SlotFrameRows &s) { s.zones = {"000"}; }, "分区号(000，应为001至128)"},
+        {"power 129", [](SlotFrameRows &s) { s.powers = {"129"}; }, "电源号(129，应为001至128)"},
+        {"fifteen outputs", [](SlotFrameRows &s) { s.routing.pop_back(); }, "输出通道数(15，应为16)"},
+        {"seventeen outputs", [](SlotFrameRows &s) { s.routing.emplace_back("17", "00"); }, "输出通道数(17，应为16)"},
+        {"an output twice",
+         [](SlotFrameRows &s) { s.routing[2].first = "02"; },
+         "输出号(02，应为03)"},
+        {"a weekday twice", [](SlotFrameRows &s) { s.weekdays << "星期日"; }, "星期(星期日重复)"},
     };
     for (const Bad &b : bad) {
         SlotFrameRows spoilt = slot;
@@ -622,6 +637,48 @@ TEST_F(Sync, FieldWidthsAreChecked)
         dm1->ExecADO1(c.fix);
         EXPECT_THROW(slotFrame(QString::number(slot)), SlotFrameError) << c.what;
         dm1->ExecADO1("UPDATE 音源设置 SET 地址码 = '05' WHERE ID = '03'");
+    }
+}
+
+// A field of the right width but out of the host's range is refused like a
+// field of the wrong width: nothing of the program is sent, and the box
+// names the slot, the field and the range, not "同步完成！".
+TEST_F(Sync, AStoredFieldOutOfTheHostsRangeStopsTheSyncBeforeAnythingIsSent)
+{
+    struct Case {
+        const char *what;
+        Sql spoil;
+        QString named;
+    };
+    const std::vector<Case> cases = {
+        {"zone", "UPDATE 程序段分区 SET 分区ID = '999' WHERE 分区ID = '002'", "分区号(999，应为001至128)"},
+        {"power", "UPDATE 程序段电源 SET 电源ID = '129'", "电源号(129，应为001至128)"},
+        {"input", "UPDATE 程序段通道 SET 音源ID = '17' WHERE 功放ID = '05'", "输出05的音源号(17，应为00至16)"},
+        {"address", "UPDATE 音源设置 SET 地址码 = '20' WHERE ID = '03'", "音源03的地址码(20，应为00至16)"},
+        {"program", "UPDATE 程序段设置 SET 程序ID = '09' WHERE 段昵称 = '坏段'", "程序号(09，应为01至08)"},
+        {"a missing output", "DELETE FROM 程序段通道 WHERE 功放ID = '16'", "输出通道数(15，应为16)"},
+        {"a weekday twice", "INSERT INTO 程序段星期 (程序段ID, 星期) SELECT ID, '星期三' FROM 程序段设置",
+         "星期(星期三重复)"},
+    };
+    for (const Case &c : cases) {
+        dm1->ExecADO1("DELETE FROM 程序段设置");
+        dm1->ExecADO1("UPDATE 音源设置 SET 地址码 = '05' WHERE ID = '03'");
+        SlotPlan bad = example();
+        bad.name = "坏段";
+        addSlot(bad);
+        dm1->ExecADO1(c.spoil);
+        dialogs_.messages.clear();
+        pauses_.clear();
+        // The program is read by the slot's own: a slot moved to "09" is
+        // still sent with program 01's.
+        const QString program = QString(c.what) == "program" ? "09" : "01";
+        EXPECT_EQ(syncPrograms({program}, "03"), SyncOutcome::Refused) << c.what;
+        EXPECT_EQ(line_.readAll(), QByteArray()) << c.what;
+        EXPECT_EQ(pauses_.total(), 0) << c.what;
+        ASSERT_EQ(dialogs_.messages.size(), 1u) << c.what;
+        const QString text = dialogs_.messages[0].text;
+        EXPECT_TRUE(text.contains("“坏段”") && text.contains(c.named)) << c.what << ": " << text.toStdString();
+        EXPECT_EQ(dialogs_.messages[0].caption, "提示") << c.what;
     }
 }
 
