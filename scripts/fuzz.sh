@@ -6,7 +6,8 @@
 # --run-only: do not build; exit 77 (skipped) when the targets are missing
 # (the ctest smoke run uses this). --build-only: build, run nothing.
 # FUZZ_FLAGS adds libFuzzer options (e.g. FUZZ_FLAGS=-max_len=4096); they
-# come after a target's own, so they win.
+# come after a target's own, so they win. FUZZ_TARGETS picks the targets to
+# run, by name (e.g. FUZZ_TARGETS=receive or FUZZ_TARGETS="inifile hostsim").
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,7 +17,13 @@ build_only=0
 if [ "${1:-}" = "--run-only" ]; then run_only=1; shift; fi
 if [ "${1:-}" = "--build-only" ]; then build_only=1; shift; fi
 inputs=${1:-1000000}
-targets=(fuzz-inifile fuzz-hostsim fuzz-receive)
+all_targets=(fuzz-inifile fuzz-hostsim fuzz-receive)
+targets=()
+for t in ${FUZZ_TARGETS:-${all_targets[*]}}; do
+  t=fuzz-${t#fuzz-}
+  [[ " ${all_targets[*]} " == *" $t "* ]] || { echo "unknown fuzz target: $t (known: ${all_targets[*]})"; exit 2; }
+  targets+=("$t")
+done
 # The receive path's inputs stay short: a frame from the host is a few
 # bytes, so 128 hold several frames, chunks and quiet gaps, and every frame
 # costs database writes; longer inputs only make each run slower.
