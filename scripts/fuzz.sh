@@ -26,8 +26,11 @@ for t in ${FUZZ_TARGETS:-${all_targets[*]}}; do
 done
 # The receive path's inputs stay short: a frame from the host is a few
 # bytes, so 128 hold several frames, chunks and quiet gaps, and every frame
-# costs database writes; longer inputs only make each run slower.
-declare -A target_flags=([fuzz-receive]=-max_len=128)
+# costs database writes; longer inputs only make each run slower. The
+# simulator's inputs hold its longest command whole (a slot frame naming all 128
+# zones and power circuits, 918 bytes) and a few more: its cost grows with
+# the input, and without a limit inputs grew past 1.5 kB.
+declare -A target_flags=([fuzz-receive]=-max_len=128 [fuzz-hostsim]=-max_len=1024)
 
 if [ $run_only -eq 0 ]; then
   ./scripts/install-deps.sh
@@ -46,14 +49,16 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$build/crashes"
+mkdir -p "$build/crashes" "$build/logs"
 failed=0
 for t in "${targets[@]}"; do
   name=${t#fuzz-}
   # The corpus grows in a scratch copy; the seeds in the tree stay as they are.
   mkdir -p "$work/$name"
   cp "$root/reliability/fuzz/corpus/$name/"* "$work/$name/" 2>/dev/null
-  log="$work/$name.log"
+  # The log is in build-fuzz/logs, where a long run can be followed; it is
+  # kept for a crash.
+  log="$build/logs/$name.$$.log"
   start=$(date +%s.%N)
   "$build/bin/$t" -runs="$inputs" -artifact_prefix="$build/crashes/$t-" -print_final_stats=1 \
     ${target_flags[$t]:-} ${FUZZ_FLAGS:-} "$work/$name" >"$log" 2>&1
@@ -65,6 +70,7 @@ for t in "${targets[@]}"; do
   secs=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
   if [ $rc -eq 0 ]; then
     printf '%-14s %10d inputs in %7s s, %7d inputs/s, no crash\n' "$t" "$runs" "$secs" "$rate"
+    rm -f "$log"
   else
     failed=1
     artifact=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -n 1)
@@ -74,6 +80,7 @@ for t in "${targets[@]}"; do
       echo "reproducer: $artifact ($(stat -c %s "$artifact") bytes): $(head -c 256 "$artifact" | od -An -tx1 | tr -s ' \n' ' ')"
       echo "replay:     $build/bin/$t $artifact"
     fi
+    echo "log:        $log"
   fi
 done
 exit $failed
