@@ -71,6 +71,9 @@ for t in "${targets[@]}"; do
   if [ $rc -eq 0 ]; then
     printf '%-14s %10d inputs in %7s s, %7d inputs/s, no crash\n' "$t" "$runs" "$secs" "$rate"
     rm -f "$log"
+  elif [ $rc -eq 72 ] && grep -q 'libFuzzer: run interrupted' "$log"; then
+    # SIGINT to the fuzzer (libFuzzer's exit code 72): stopped by hand.
+    printf '%-14s %10d inputs in %7s s, %7d inputs/s, no crash; stopped by hand (SIGINT)\n' "$t" "$runs" "$secs" "$rate"
   else
     failed=1
     artifact=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -n 1)
