@@ -16,16 +16,19 @@
 namespace {
 
 // One file per process, rewritten for every input: the reader takes a path.
+// It lives in memory (/dev/shm) where there is one: on a disk file system
+// each rewrite truncates and flushes blocks, and that took most of the time.
 const std::string &scratchFile()
 {
     static const std::string path = [] {
-        char name[] = "/tmp/velmora-fuzz-ini-XXXXXX";
-        const int fd = mkstemp(name);
+        std::string name = access("/dev/shm", W_OK) == 0 ? "/dev/shm/velmora-fuzz-ini-XXXXXX"
+                                                          : "/tmp/velmora-fuzz-ini-XXXXXX";
+        const int fd = mkstemp(name.data());
         if (fd < 0)
             std::abort();
         close(fd);
         std::atexit([] { unlink(scratchFile().c_str()); });
-        return std::string(name);
+        return name;
     }();
     return path;
 }

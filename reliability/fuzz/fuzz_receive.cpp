@@ -40,6 +40,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -74,12 +75,15 @@ void fail(const char *what, const QByteArray &frame)
     std::abort();
 }
 
-// One test database for the whole process.
+// One test database for the whole process, in memory (/dev/shm) where there
+// is one: on a disk the write-ahead log's checkpoints wait for the disk.
 struct Database {
     Database()
     {
         setDialogs(&dialogs);
-        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/velmora-fuzz-XXXXXX");
+        const QString parent = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                                   : QDir::tempPath();
+        dir = std::make_unique<QTemporaryDir>(parent + "/velmora-fuzz-XXXXXX");
         const QString folder = dir->path() + "/";
         createDatabase(folder + "DB.MDB", DatabasePassword(), 1);
         dm = std::make_unique<Tdm1>(folder);
@@ -185,9 +189,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             expected << open;
     }
 
-    // A clean log and no saved call state before each input.
-    db.dm->connection().exec("DELETE FROM 报警记录", {});
-    db.dm->connection().exec("UPDATE 即时操作呼叫分区 SET 状态 = '0'", {});
+    // A clean log and no saved call state before each input; an input
+    // without an alarm frame left nothing to clean, and then nothing is
+    // written.
+    db.dm->connection().exec("DELETE FROM 报警记录 WHERE EXISTS (SELECT 1 FROM 报警记录)", {});
+    db.dm->connection().exec("UPDATE 即时操作呼叫分区 SET 状态 = '0' WHERE 状态 IS NOT '0'", {});
 
     test::SilentAlarmPlayer player;
     AlarmStore store(*db.dm);
