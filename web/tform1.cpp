@@ -173,7 +173,7 @@ void TForm1::FormShow()
     QString refusal;
     const QUrl url = feedbackUrl(feedbackAddress(DataFolder(), builtInFeedbackAddress(), &refusal));
     if (!refusal.isEmpty()) {
-        wb->setHtml(errorPage(refusal));
+        showError(errorPage(refusal));
         return;
     }
     if (url.isEmpty()) {
@@ -182,7 +182,7 @@ void TForm1::FormShow()
         return;
     }
     if (const QString page = localPageRefusal(url); !page.isEmpty()) {
-        wb->setHtml(errorPage(page));
+        showError(errorPage(page));
         return;
     }
     wb->setUrl(url);
