@@ -202,17 +202,15 @@ const std::vector<Operation> &operations()
              c.dialogs.answers = {Answer::Ok};
              callAllZones([] {});
          }},
-        // A call in progress, so that ending it writes many rows. The set-up's
-        // own writes come first in the child, so a kill that undoes the
-        // operation leaves them: they count as steps, as does end call's log
-        // row, written after the commands (database, send, log).
+        // A call in progress, so that ending it writes many rows. End call
+        // writes its log row after the commands (database, send, log).
         {"call restore (end call)", [](Console &) { endCall([] {}); }, callInProgress, true},
         {"stop-all",
          [](Console &c) {
              c.dialogs.answers = {Answer::Ok};
              stopAll({[] {}, [] {}});
          },
-         callInProgress, true},
+         callInProgress},
         {"factory reset",
          [](Console &c) {
              HistoryCommands history(c.main.get());
@@ -640,6 +638,16 @@ int parent(const QString &self, int total, unsigned seed, const QString &only)
         if (after[i].rows == before.rows) {
             std::fprintf(stderr, "operation \"%s\" changed nothing: the harness drives it wrongly\n", ops[i].name);
             return 2;
+        }
+        // An operation with a set-up starts from the set-up's state: a kill
+        // that undoes the operation leaves that, not the full database.
+        if (ops[i].prepare) {
+            const QString prepared = work.path() + QStringLiteral("/ref%1-prepared/").arg(i);
+            copyFolder(full, prepared);
+            runChild(self, static_cast<int>(i), prepared, KillBy::Statement, 1);
+            SqliteDb preparedDb;
+            preparedDb.open(prepared + "DB.MDB", DatabasePassword());
+            steps[i].push_back(snapshot(preparedDb));
         }
         for (long long k = 1; ops[i].stepwise && k < reference[i].commits; ++k) {
             const QString stepFolder = work.path() + QStringLiteral("/ref%1-%2/").arg(i).arg(k);
