@@ -293,13 +293,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (db.count("SELECT count(*) FROM 报警记录") != alarms + bursts)
         fail("the log is not one row per alarm and one per burst", delivered.join("|"));
     // An alarm frame whose carriage return came within 100 ms of its "X" is
-    // delivered whole, however its bytes were spread.
+    // delivered whole, however its bytes were spread; a later "X" before
+    // that carriage return begins a frame of its own.
     std::size_t offset = 0;
     for (const QByteArray &frame : delivered) {
         if (frame.startsWith('X')) {
             std::size_t cr = offset;
-            while (cr < stream.size() && stream[cr].c != '\r')
+            while (cr < stream.size() && stream[cr].c != '\r' && !(cr > offset && stream[cr].c == 'X'))
                 ++cr;
+            if (cr < stream.size() && stream[cr].c == 'X')
+                cr = stream.size();
             if (cr < stream.size() && stream[cr].at - stream[offset].at <= ByteGatherer::alarmFrameTime &&
                 static_cast<std::size_t>(frame.size()) != cr - offset + 1)
                 fail("an alarm frame within 100 ms was cut", frame);

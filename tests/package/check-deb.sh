@@ -98,7 +98,7 @@ inside() {
         web) printf '%s\n' FeedBack 'config.ini: in /var/opt/velmora/' ;;
         velmora-mkdb) printf '%s\n' '--port N' --demo --config-only FOLDER ;;
         velmora-hostsim) printf '%s\n' '--link PATH' 'alarm NNN' ;;
-        velmora-calendar) printf '%s\n' 'FOLDER list' '--program NN|none' 'remove DATE' ;;
+        velmora-calendar) printf '%s\n' '[FOLDER] list' '--program NN|none' 'remove DATE' ;;
       esac)
     [ -z "$missing" ] && pass "$p --help explains itself" || fail "$p --help lacks$missing: $help"
   done
