@@ -26,6 +26,9 @@ public:
         QString format = text;
         bar->setFormat(format.replace(u'%', QStringLiteral("%%")));
         bar->setTextVisible(!text.isEmpty());
+        // A screen reader reads what the bar says, not only its percentage.
+        bar->setAccessibleName(text.isEmpty() ? QStringLiteral("进度") : text);
+        bar->setAccessibleDescription(text);
         // The pointer says so too, wherever the operator looks.
         if (busy != !text.isEmpty()) {
             busy = !text.isEmpty();
