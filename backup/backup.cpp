@@ -1,5 +1,6 @@
 #include "backup.h"
 
+#include "common/account.h"
 #include "common/programfolder.h"
 #include "common/settings.h"
 #include "data/dm.h"
@@ -19,7 +20,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <pwd.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -532,11 +532,10 @@ QString databaseRightsProblem(bool restore)
                                  : ::access(file.constData(), R_OK) == 0;
     if (allowed || errno == ENOENT)
         return {};
-    const passwd *pw = ::getpwuid(::getuid());
-    const QString user = pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(::getuid());
-    return QStringLiteral("当前用户 %1 不能%2数据库“%3”。\n请让管理员执行 sudo adduser %1 velmora，把该用户加入 velmora 组，"
-                          "然后注销后重新登录，再重试。")
-        .arg(user, restore ? QStringLiteral("改写") : QStringLiteral("读取"), QDir::toNativeSeparators(path));
+    return QStringLiteral("当前用户 %1 不能%2数据库“%3”。\n")
+               .arg(userName(::getuid()), restore ? QStringLiteral("改写") : QStringLiteral("读取"),
+                    QDir::toNativeSeparators(path))
+           + joinVelmoraGroupAdvice();
 }
 
 bool databaseInUse()

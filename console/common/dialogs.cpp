@@ -28,6 +28,14 @@ LoggedDialogs loggedDialogs;
 std::atomic<Dialogs *> fallback{&loggedDialogs};
 std::atomic<Dialogs *> current{&loggedDialogs};
 
+// The same words twice say nothing more: a detail the text already holds goes.
+ErrorText saidOnce(ErrorText text)
+{
+    if (text.text.contains(text.detail.trimmed()))
+        text.detail.clear();
+    return text;
+}
+
 } // namespace
 
 Dialogs &dialogs() { return *current.load(); }
@@ -73,8 +81,8 @@ void errorBox(const QString &text) { errorBox(ErrorText{text, {}}); }
 void errorBox(const ErrorText &text)
 {
     // The program's file name ("velmora") tells an operator nothing.
-    const QString detail = text.detail.trimmed() == text.text.trimmed() ? QString() : text.detail;
-    dialogs().message({QStringLiteral("提示"), text.text, Icon::Critical, Buttons::Ok, Answer::Ok, detail});
+    const ErrorText once = saidOnce(text);
+    dialogs().message({QStringLiteral("提示"), once.text, Icon::Critical, Buttons::Ok, Answer::Ok, once.detail});
 }
 
 void errorBox(const std::exception &e) { errorBox(errorText(e)); }
@@ -84,9 +92,8 @@ ErrorText errorText(const std::exception &e)
     const QString own = QString::fromUtf8(e.what());
     if (const auto *explained = dynamic_cast<const ExplainedError *>(&e)) {
         const QString sentence = explained->explanation();
-        // The same words twice say nothing more.
         if (!sentence.isEmpty())
-            return {sentence, sentence.contains(own.trimmed()) ? QString() : own};
+            return saidOnce({sentence, own});
     }
     return {own, {}};
 }

@@ -1,5 +1,6 @@
 #include "dm.h"
 
+#include "common/account.h"
 #include "common/dialogs.h"
 #include "common/mainthread.h"
 #include "common/pause.h"
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,15 +28,6 @@ namespace velmora {
 namespace {
 
 const QString restoreBackup = QStringLiteral("请用“数据导入与导出”恢复备份。");
-// Names the user and the command, as the serial port's box does for dialout.
-QString askForGroup()
-{
-    const passwd *pw = ::getpwuid(::getuid());
-    const QString user = pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(::getuid());
-    return QStringLiteral("请让管理员执行 sudo adduser %1 velmora，把当前用户 %1 加入 velmora 组，"
-                          "然后注销后重新登录。")
-        .arg(user);
-}
 
 // One sentence for an operator: which file, what is wrong, what to do.
 QString unusable(const QString &path, const QString &cause, const QString &action)
@@ -65,7 +56,7 @@ void checkBeforeOpening(const QString &path)
         // A user outside the group cannot even look into the data folder.
         if (err == EACCES || ::access(folderName.constData(), X_OK) != 0)
             refuse(path, QStringLiteral("Cannot open '%1': %2").arg(path, systemText(EACCES)),
-                   QStringLiteral("当前用户无权读取它所在的文件夹"), askForGroup());
+                   QStringLiteral("当前用户无权读取它所在的文件夹"), joinVelmoraGroupAdvice());
         // A link that leads nowhere is there, just not usable: say so.
         struct stat link {};
         if (err == ELOOP || (::lstat(file.constData(), &link) == 0 && S_ISLNK(link.st_mode)))
@@ -87,7 +78,7 @@ void checkBeforeOpening(const QString &path)
                QStringLiteral("请让管理员移走它，再") + restoreBackup);
     if (::access(file.constData(), R_OK) != 0)
         refuse(path, QStringLiteral("Cannot open '%1': %2").arg(path, systemText(errno)),
-               QStringLiteral("当前用户无权读取这个文件"), askForGroup());
+               QStringLiteral("当前用户无权读取这个文件"), joinVelmoraGroupAdvice());
     // Every operation writes (at least the operation log); the write-ahead
     // log beside the file needs the folder too.
     if (::access(file.constData(), W_OK) != 0 || ::access(folderName.constData(), W_OK) != 0)
@@ -198,7 +189,7 @@ void Tdm1::open()
             const int err = errno;
             refuse(path, QStringLiteral("Cannot open '%1': %2").arg(path, systemText(err)),
                    QStringLiteral("打开时出错：%1").arg(systemText(err)),
-                   err == EACCES ? askForGroup() : QStringLiteral("请让管理员检查该文件夹的权限。"));
+                   err == EACCES ? joinVelmoraGroupAdvice() : QStringLiteral("请让管理员检查该文件夹的权限。"));
         }
         if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;

@@ -1,5 +1,7 @@
 #include "porterror.h"
 
+#include "common/account.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,13 +29,6 @@ QString modeText(mode_t mode)
     for (int i = 0; i < 9; ++i)
         s += (mode & (0400 >> i)) ? QChar::fromLatin1(rwx[i]) : u'-';
     return s;
-}
-
-QString userName(uid_t uid)
-{
-    if (const passwd *pw = ::getpwuid(uid))
-        return QString::fromLocal8Bit(pw->pw_name);
-    return QString::number(uid);
 }
 
 QString groupName(gid_t gid)
